@@ -1,0 +1,33 @@
+#include "app/form2.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "platform/errors.h"
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("Характеристика строительной площадки"));
+  SetBorder(mirtal::Border::Sizeable);
+  SetOuterSize(633, 447);
+  move(89, 76);
+
+  WebBrowser1 = new mirtal::TWebBrowser(this);
+  WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+  WebBrowser1->setGeometry(8, 8, 609, 353);
+
+  Button1 = new QPushButton(QStringLiteral("Выход"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(456, 376, 145, 25);
+  mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+QString TForm2::PagePath() {
+  return QDir::cleanPath(QCoreApplication::applicationDirPath()) + QStringLiteral("/html/index.htm");
+}
+
+void TForm2::FormShow() { WebBrowser1->Navigate(PagePath()); }
+
+void TForm2::Button1Click() { close(); }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace mirtal {
+
+// A font as the original window asked for it ("MS Sans Serif", 8 points), mapped to
+// an installed metric twin and sized in pixels as at 96 dots per inch.
+QFont VclFont(const QString& family, int points, bool bold = false);
+
+// The same with a height given in pixels ("13-pixel MS Sans Serif").
+QFont VclPixelFont(const QString& family, int pixels, bool bold = false);
+
+// Points to pixels at 96 dots per inch, rounded as the original platform rounds.
+int PointsToPixels(int points);
+
+}  // namespace mirtal

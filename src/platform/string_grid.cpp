@@ -1,0 +1,71 @@
+#include "platform/string_grid.h"
+
+#include <QHeaderView>
+
+namespace mirtal {
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  verticalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setMinimumSectionSize(1);
+}
+
+void TStringGrid::SetColCount(int count) {
+  const int old = columnCount();
+  setColumnCount(count);
+  for (int c = old; c < count; ++c) {
+    setColumnWidth(c, defaultColWidth_);
+    for (int r = 0; r < rowCount(); ++r) StyleCell(c, r);
+  }
+}
+
+void TStringGrid::SetRowCount(int count) {
+  const int old = rowCount();
+  setRowCount(count);
+  for (int r = old; r < count; ++r) {
+    setRowHeight(r, defaultRowHeight_);
+    for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
+  }
+}
+
+void TStringGrid::SetDefaultColWidth(int width) {
+  defaultColWidth_ = width;
+  for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, width);
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+  defaultRowHeight_ = height;
+  for (int r = 0; r < rowCount(); ++r) setRowHeight(r, height);
+}
+
+void TStringGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
+
+QString TStringGrid::Cell(int col, int row) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it ? it->text() : QString();
+}
+
+void TStringGrid::SetCell(int col, int row, const QString& text) {
+  if (!item(row, col)) StyleCell(col, row);
+  item(row, col)->setText(text);
+}
+
+void TStringGrid::StyleCell(int col, int row) {
+  auto* it = item(row, col);
+  if (!it) {
+    it = new QTableWidgetItem;
+    setItem(row, col, it);
+  }
+  it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  if (row == 0 || col == 0) {
+    it->setBackground(palette().button());
+    it->setForeground(palette().buttonText());
+  }
+}
+
+}  // namespace mirtal

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <type_traits>
+
+#include "store/error.h"
+
+namespace mirtal {
+
+inline constexpr const char* kDivisionByZero = "Floating point division by zero";
+inline constexpr const char* kInvalidOperation = "Invalid floating point operation";
+inline constexpr const char* kOverflow = "Floating point overflow";
+
+[[noreturn]] void RaiseFault(const char* message);
+
+// A floating-point value whose every operation stops at its first fault, the way
+// a floating-point unit with unmasked exceptions traps: division by zero, invalid
+// operations and overflow throw; underflow quietly goes towards 0. No infinity or
+// NaN can ever be produced, so none can reach the screen or the store.
+template <std::floating_point T>
+class Checked {
+ public:
+  constexpr Checked() = default;
+  template <class U>
+    requires std::is_arithmetic_v<U>
+  constexpr Checked(U v) : v_(static_cast<T>(v)) {}  // NOLINT: implicit by design
+
+  constexpr T value() const { return v_; }
+
+  // The value rounded to double, as it is when stored in a double variable.
+  double ToDouble() const {
+    const double d = static_cast<double>(v_);
+    if (std::isinf(d)) RaiseFault(kOverflow);
+    return d;
+  }
+
+  friend Checked operator+(Checked a, Checked b) { return Check(a.v_ + b.v_); }
+  friend Checked operator-(Checked a, Checked b) { return Check(a.v_ - b.v_); }
+  friend Checked operator*(Checked a, Checked b) { return Check(a.v_ * b.v_); }
+  friend Checked operator/(Checked a, Checked b) {
+    if (b.v_ == 0) RaiseFault(a.v_ == 0 ? kInvalidOperation : kDivisionByZero);
+    return Check(a.v_ / b.v_);
+  }
+  Checked operator-() const { return Checked(-v_); }
+  Checked& operator+=(Checked o) { return *this = *this + o; }
+  Checked& operator-=(Checked o) { return *this = *this - o; }
+  Checked& operator*=(Checked o) { return *this = *this * o; }
+  Checked& operator/=(Checked o) { return *this = *this / o; }
+
+  friend auto operator<=>(Checked a, Checked b) { return a.v_ <=> b.v_; }
+  friend bool operator==(Checked a, Checked b) { return a.v_ == b.v_; }
+
+  // Natural logarithm: of zero a division by zero, of a negative number invalid.
+  friend Checked Ln(Checked x) {
+    if (x.v_ == 0) RaiseFault(kDivisionByZero);
+    if (x.v_ < 0) RaiseFault(kInvalidOperation);
+    return Check(std::log(x.v_));
+  }
+  friend Checked Exp(Checked x) { return Check(std::exp(x.v_)); }
+  friend Checked Sqrt(Checked x) {
+    if (x.v_ < 0) RaiseFault(kInvalidOperation);
+    return Check(std::sqrt(x.v_));
+  }
+  // Real cube root; a negative argument is an invalid operation.
+  friend Checked Cbrt(Checked x) {
+    if (x.v_ < 0) RaiseFault(kInvalidOperation);
+    return Check(std::cbrt(x.v_));
+  }
+  // x to the power y as e^(y * ln x).
+  friend Checked Power(Checked x, Checked y) { return Exp(y * Ln(x)); }
+  friend Checked Trunc(Checked x) { return Checked(std::trunc(x.v_)); }
+
+ private:
+  static Checked Check(T r) {
+    if (std::isnan(r)) RaiseFault(kInvalidOperation);
+    if (std::isinf(r)) RaiseFault(kOverflow);
+    return Checked(r);
+  }
+
+  T v_ = 0;
+};
+
+// "Extended" arithmetic with the 64-bit mantissa of long double on x86-64.
+using Extended = Checked<long double>;
+// Plain double arithmetic with the same fault rules.
+using CheckedDouble = Checked<double>;
+
+}  // namespace mirtal

@@ -1,0 +1,203 @@
+#include "store/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "store/cp1251.h"
+#include "store/error.h"
+
+namespace mirtal {
+namespace {
+
+std::filesystem::path g_programFolder = ".";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Case folding of Windows-1251 letters: Latin, Cyrillic and Yo.
+unsigned char Fold(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDF) return static_cast<unsigned char>(c + 32);
+  if (c == 0xA8) return 0xB8;
+  return c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The whole file, or nothing when it cannot be read (absent, or a folder).
+std::optional<std::string> Slurp(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    data.append(buf, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return data;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view data) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < data.size()) {
+    std::size_t end = data.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = data.size();
+    std::string_view line = data.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = last ? data.size() : end + 1;
+  }
+  return lines;
+}
+
+// The section name of a header line "[name]", or nothing for any other line.
+std::optional<std::string_view> SectionOf(std::string_view line) {
+  const std::string_view t = Trim(line);
+  if (t.empty() || t.front() != '[') return std::nullopt;
+  const std::size_t close = t.rfind(']');
+  if (close == std::string_view::npos || close == 0) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+struct Entry {
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<Entry> EntryOf(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+}
+
+// Where a section's lines lie: its header and the line after its last one.
+struct SectionSpan {
+  std::size_t header;
+  std::size_t end;
+};
+
+std::optional<SectionSpan> FindSection(const std::vector<std::string_view>& lines,
+                                       std::string_view name) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto s = SectionOf(lines[i]);
+    if (!s || !SameName(*s, name)) continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && !SectionOf(lines[end])) ++end;
+    return SectionSpan{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines,
+                                   SectionSpan span, std::string_view key) {
+  for (std::size_t i = span.header + 1; i < span.end; ++i) {
+    const auto e = EntryOf(lines[i]);
+    if (e && SameName(e->key, key)) return i;
+  }
+  return std::nullopt;
+}
+
+// Writes the new content beside the store and renames it over the store, so a
+// crash or a full disk leaves the old file whole.
+bool ReplaceFile(const std::filesystem::path& path, const std::string& content) {
+  std::string tmpl = path.string() + ".XXXXXX";
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  struct stat st {};
+  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ok = false;
+    else done += static_cast<std::size_t>(put);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string IniFile::Read(std::string_view section, std::string_view key) const {
+  const auto data = Slurp(path_);
+  if (!data) return {};
+  const std::string sectionBytes = Utf8ToCp1251(section);
+  const std::string keyBytes = Utf8ToCp1251(key);
+  const auto lines = SplitLines(*data);
+  const auto span = FindSection(lines, sectionBytes);
+  if (!span) return {};
+  const auto at = FindKey(lines, *span, keyBytes);
+  if (!at) return {};
+  std::string_view value = EntryOf(lines[*at])->value;
+  value = value.substr(0, value.find('\0'));
+  return Cp1251ToUtf8(value.substr(0, kMaxValue));
+}
+
+void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+  const auto refused = [this] { return Error("Unable to write to " + path_.string()); };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path_, ec)) throw refused();
+  const std::string data = Slurp(path_).value_or(std::string());
+  const std::string sectionBytes = Utf8ToCp1251(section);
+  const std::string keyBytes = Utf8ToCp1251(key);
+  const std::string valueBytes = Utf8ToCp1251(value);
+
+  const auto lines = SplitLines(data);
+  std::vector<std::string> out(lines.begin(), lines.end());
+  const auto span = FindSection(lines, sectionBytes);
+  if (!span) {
+    out.push_back("[" + sectionBytes + "]");
+    out.push_back(keyBytes + "=" + valueBytes);
+  } else if (const auto at = FindKey(lines, *span, keyBytes)) {
+    out[*at] = std::string(EntryOf(lines[*at])->key) + "=" + valueBytes;
+  } else {
+    // A new key goes after the last non-blank line of its section.
+    std::size_t pos = span->end;
+    while (pos > span->header + 1 && Trim(lines[pos - 1]).empty()) --pos;
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(pos), keyBytes + "=" + valueBytes);
+  }
+  std::string content;
+  for (const auto& line : out) {
+    content += line;
+    content += "\r\n";
+  }
+  if (!ReplaceFile(path_, content)) throw refused();
+}
+
+std::filesystem::path ProgramFolder() { return g_programFolder; }
+void SetProgramFolder(std::filesystem::path folder) { g_programFolder = std::move(folder); }
+std::filesystem::path ResultsStorePath() { return g_programFolder / "ridazoVI.ini"; }
+std::filesystem::path SourceTablePath() { return g_programFolder / "tivro.ini"; }
+
+}  // namespace mirtal

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mirtal {
+
+// An INI file read and written the way the Windows profile functions do it. The
+// handle holds no copy: every read goes to the file as it is now, every write is
+// in the file when it returns. Text is UTF-8 here and Windows-1251 on disk.
+class IniFile {
+ public:
+  static constexpr std::size_t kMaxValue = 2047;
+
+  explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+  // The entry's value, or empty text when the file, section or key is absent.
+  std::string Read(std::string_view section, std::string_view key) const;
+
+  // Sets the entry; fails with "Unable to write to <path>" and leaves the file
+  // as it was when the system refuses the write.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+
+  // Ends the handle; every write is already on disk.
+  void Release() {}
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder of the executable, where the store and the source table live.
+std::filesystem::path ProgramFolder();
+void SetProgramFolder(std::filesystem::path folder);
+
+std::filesystem::path ResultsStorePath();  // ridazoVI.ini
+std::filesystem::path SourceTablePath();   // tivro.ini
+
+}  // namespace mirtal

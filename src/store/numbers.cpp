@@ -1,0 +1,189 @@
+#include "store/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "store/error.h"
+#include "store/fault.h"
+
+namespace mirtal {
+namespace {
+
+char g_separator = '.';
+
+[[noreturn]] void NotAFloat(std::string_view text) {
+  throw Error("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+[[noreturn]] void NotAnInteger(std::string_view text) {
+  throw Error("'" + std::string(text) + "' is not a valid integer value");
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+char DecimalSeparator() { return g_separator; }
+void SetDecimalSeparator(char separator) { g_separator = separator; }
+
+std::string NumberText(double value, char separator) {
+  if (value == 0) return "0";
+  if (!std::isfinite(value)) RaiseFault(kInvalidOperation);
+  // d.dddddddddddddde+XX: the 15 significant digits, correctly rounded.
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                 std::chars_format::scientific, 14);
+  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t epos = sci.find('e');
+  std::string digits;
+  digits += sci[0];
+  digits.append(sci.substr(2, epos - 2));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exponent = 0;
+  std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1),
+                  sci.data() + sci.size(), exponent);
+  const int e = exponent + 1;  // the value is 0.d1d2... x 10^e
+
+  std::string out;
+  if (value < 0) out += '-';
+  if (e >= -3 && e <= 15) {
+    if (e <= 0) {
+      out += '0';
+      out += separator;
+      out.append(static_cast<std::size_t>(-e), '0');
+      out += digits;
+    } else {
+      const auto whole = static_cast<std::size_t>(e);
+      if (digits.size() <= whole) {
+        out += digits;
+        out.append(whole - digits.size(), '0');
+      } else {
+        out.append(digits, 0, whole);
+        out += separator;
+        out.append(digits, whole);
+      }
+    }
+  } else {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += separator;
+      out.append(digits, 1);
+    }
+    out += 'E';
+    out += std::to_string(e - 1);
+  }
+  return out;
+}
+
+double TextToNumber(std::string_view text, char separator) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  std::string normal;  // the same number in the form from_chars reads
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') normal += '-';
+    ++i;
+  }
+  bool mantissa = false;
+  bool seenSeparator = false;
+  std::string intDigits, fracDigits;
+  while (i < n) {
+    if (IsDigit(text[i])) {
+      (seenSeparator ? fracDigits : intDigits) += text[i];
+      mantissa = true;
+    } else if (text[i] == separator && !seenSeparator) {
+      seenSeparator = true;
+      mantissa = true;  // a lone separator reads as 0
+    } else {
+      break;
+    }
+    ++i;
+  }
+  if (!mantissa) NotAFloat(text);
+  normal += intDigits.empty() ? "0" : intDigits;
+  if (!fracDigits.empty()) normal += "." + fracDigits;
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    std::string exp = "e";
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') exp += '-';
+      ++i;
+    }
+    const std::size_t start = i;
+    while (i < n && IsDigit(text[i])) exp += text[i++];
+    if (i == start) NotAFloat(text);
+    normal += exp;
+  }
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) NotAFloat(text);
+
+  const char* first = normal.data();
+  const char* last = normal.data() + normal.size();
+  double value = 0;
+  const auto res = std::from_chars(first, last, value);
+  if (res.ec == std::errc()) return value;
+  // Out of the double range: beyond even the extended range the text is no
+  // number at all; otherwise it overflows when stored, or underflows to 0.
+  long double wide = 0;
+  const auto wideRes = std::from_chars(first, last, wide);
+  if (wideRes.ec == std::errc()) {
+    if (std::fabs(wide) > std::numeric_limits<double>::max()) RaiseFault(kOverflow);
+    return static_cast<double>(wide);
+  }
+  // Out of the extended range too: a tiny number becomes 0, a huge one is no number.
+  const std::size_t epos = normal.find('e');
+  if (epos != std::string::npos && normal[epos + 1] == '-') return normal[0] == '-' ? -0.0 : 0.0;
+  NotAFloat(text);
+}
+
+std::int32_t TextToInteger(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == n) NotAnInteger(text);
+  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  std::int64_t value = 0;
+  for (; i < n; ++i) {
+    const int digit = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) NotAnInteger(text);
+    value = value * base + digit;
+    if (value > limit) NotAnInteger(text);
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string IntegerText(std::int64_t value) { return std::to_string(value); }
+
+double RoundScaled(std::int32_t scale, double value) {
+  const double whole = std::trunc(value);
+  const double f = value - whole;  // exact, with the sign of the value
+  const double b = f * static_cast<double>(scale);
+  const double c = b - std::trunc(b);
+  double d = std::trunc(b);
+  if (c >= 0.5) d = d + 1;
+  if (c <= -0.5) d = d - 1;
+  return (Extended(whole) + Extended(d) / Extended(scale)).ToDouble();
+}
+
+}  // namespace mirtal

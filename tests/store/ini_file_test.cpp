@@ -1,0 +1,161 @@
+#include "store/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "store/error.h"
+
+namespace mirtal {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("mirtal-ini-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = dir_ / "ridazoVI.ini";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  std::string Bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  fs::path path_;
+};
+
+TEST_F(IniFileTest, AbsentFileSectionOrKeyReadsEmpty) {
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("Sec", "1"), "");
+  Put("[Sec]\r\n1=0,5\r\n");
+  EXPECT_EQ(ini.Read("God", "1"), "");
+  EXPECT_EQ(ini.Read("Sec", "2"), "");
+  EXPECT_EQ(ini.Read("Sec", "1"), "0,5");
+}
+
+TEST_F(IniFileTest, NamesMatchWithoutCaseAndBlanksAreNotPartOfKeysOrValues) {
+  Put("[sEc]\r\n  1  =   0,5  \r\n[Naz]\r\n\xCA\xEB\xFE\xF7=x\r\n");  // Ключ
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("SEC", "1"), "0,5");
+  EXPECT_EQ(ini.Read("naz", "ключ"), "x");
+}
+
+TEST_F(IniFileTest, FirstWriteCreatesTheFileWithOnlyWhatWasWritten) {
+  IniFile ini(path_);
+  ini.Write("Sec", "1", "0,342");
+  ini.Write("God", "1", "2,464");
+  ini.Write("Sec", "2", "0,1");
+  EXPECT_EQ(Bytes(), "[Sec]\r\n1=0,342\r\n2=0,1\r\n[God]\r\n1=2,464\r\n");
+}
+
+TEST_F(IniFileTest, ExistingKeyIsReplacedInPlaceAndOtherLinesSurvive) {
+  Put("; comment\r\n[kon]\r\n1=0,1\r\n3=0,3\r\n\r\n[risk]\r\n1=0\r\n");
+  IniFile ini(path_);
+  ini.Write("KON", "3", "0,608");
+  ini.Write("kon", "2", "0,2");
+  ini.Write("kop", "1", "4");
+  EXPECT_EQ(Bytes(),
+            "; comment\r\n[kon]\r\n1=0,1\r\n3=0,608\r\n2=0,2\r\n\r\n[risk]\r\n1=0\r\n"
+            "[kop]\r\n1=4\r\n");
+}
+
+TEST_F(IniFileTest, CyrillicIsWindows1251OnDiskAndUtf8InMemory) {
+  IniFile ini(path_);
+  ini.Write("Naz", "1", "пыль гипсовая");
+  EXPECT_EQ(Bytes(), "[Naz]\r\n1=\xEF\xFB\xEB\xFC \xE3\xE8\xEF\xF1\xEE\xE2\xE0\xFF\r\n");
+  EXPECT_EQ(ini.Read("Naz", "1"), "пыль гипсовая");
+}
+
+TEST_F(IniFileTest, EveryByteOfTheCodePageSurvivesARoundTrip) {
+  std::string all;
+  for (int b = 0x21; b < 0x100; ++b)
+    if (b != '=' && b != '[' && b != ';') all += static_cast<char>(b);
+  Put("[x]\r\n1=" + all + "\r\n");
+  IniFile ini(path_);
+  const std::string text = ini.Read("x", "1");
+  ini.Write("x", "2", text);
+  EXPECT_EQ(Bytes(), "[x]\r\n1=" + all + "\r\n2=" + all + "\r\n");
+}
+
+TEST_F(IniFileTest, ACharacterTheCodePageLacksIsWrittenAsQuestionMark) {
+  IniFile ini(path_);
+  ini.Write("x", "1", "a\xE2\x98\xBA" "b");  // U+263A
+  EXPECT_EQ(ini.Read("x", "1"), "a?b");
+}
+
+TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
+  IniFile good(path_);
+  good.Write("Sec", "1", "0,5");
+  const fs::path missing = dir_ / "no-such-folder" / "ridazoVI.ini";
+  IniFile bad(missing);
+  try {
+    bad.Write("Sec", "1", "1");
+    FAIL() << "the write went through";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + missing.string());
+  }
+  const fs::path folder = dir_ / "folder";
+  fs::create_directories(folder);
+  EXPECT_THROW(IniFile(folder).Write("Sec", "1", "1"), Error);
+  EXPECT_EQ(IniFile(folder).Read("Sec", "1"), "");
+  EXPECT_EQ(good.Read("Sec", "1"), "0,5");
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_TRUE(entry.path() == path_ || entry.path() == folder) << entry.path();
+}
+
+TEST_F(IniFileTest, TwoHandlesSeeEachOthersWritesAtOnce) {
+  IniFile a(path_);
+  IniFile b(path_);
+  a.Write("kon", "3", "0,1");
+  EXPECT_EQ(b.Read("kon", "3"), "0,1");
+  b.Write("kon", "3", "0,2");
+  EXPECT_EQ(a.Read("kon", "3"), "0,2");
+  a.Release();
+  EXPECT_EQ(b.Read("kon", "3"), "0,2");
+}
+
+TEST_F(IniFileTest, TheFirstOfTwoSectionsOrKeysCounts) {
+  Put("[a]\r\n1=first\r\n1=second\r\n[A]\r\n1=third\r\n2=x\r\n");
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("a", "1"), "first");
+  EXPECT_EQ(ini.Read("a", "2"), "");
+  ini.Write("a", "1", "new");
+  EXPECT_EQ(Bytes(), "[a]\r\n1=new\r\n1=second\r\n[A]\r\n1=third\r\n2=x\r\n");
+}
+
+TEST_F(IniFileTest, ReadsAreCutTo2047CharactersAndAtANul) {
+  Put("[x]\r\n1=" + std::string(3000, 'a') + "\r\n2=ab" + std::string(1, '\0') + "cd\r\n");
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("x", "1"), std::string(2047, 'a'));
+  EXPECT_EQ(ini.Read("x", "2"), "ab");
+}
+
+TEST_F(IniFileTest, LfOnlyFilesAndAMissingFinalLineEndAreRead) {
+  Put("[x]\n1=a\n2=b");
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("x", "1"), "a");
+  EXPECT_EQ(ini.Read("x", "2"), "b");
+  ini.Write("x", "3", "c");
+  EXPECT_EQ(Bytes(), "[x]\r\n1=a\r\n2=b\r\n3=c\r\n");
+}
+
+TEST(StorePaths, StoreAndSourceTableLieInTheProgramFolder) {
+  SetProgramFolder("/opt/mirtal");
+  EXPECT_EQ(ResultsStorePath(), fs::path("/opt/mirtal/ridazoVI.ini"));
+  EXPECT_EQ(SourceTablePath(), fs::path("/opt/mirtal/tivro.ini"));
+}
+
+}  // namespace
+}  // namespace mirtal
