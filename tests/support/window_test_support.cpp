@@ -1,0 +1,55 @@
+#include "support/window_test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "store/ini_file.h"
+#include "store/numbers.h"
+
+namespace mirtal::test {
+
+ErrorRecorder::ErrorRecorder() {
+  SetErrorSink([this](const QString& title, const QString& text) {
+    titles_ << title;
+    messages_ << text;
+  });
+}
+
+ErrorRecorder::~ErrorRecorder() { SetErrorSink({}); }
+
+ProgramFolder::ProgramFolder(bool shipData) {
+  if (shipData) {
+    std::filesystem::copy(MIRTAL_DATA_DIR, Path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+  SetProgramFolder(Path());
+  SetDecimalSeparator(',');
+}
+
+ProgramFolder::~ProgramFolder() {
+  SetProgramFolder(".");
+  SetDecimalSeparator('.');
+}
+
+std::filesystem::path ProgramFolder::Path() const { return dir_.path().toStdString(); }
+std::filesystem::path ProgramFolder::StorePath() const { return Path() / "ridazoVI.ini"; }
+
+std::string ProgramFolder::Read(const std::string& section, const std::string& key) const {
+  return IniFile(StorePath()).Read(section, key);
+}
+
+void ProgramFolder::Write(const std::string& section, const std::string& key,
+                          const std::string& value) const {
+  IniFile(StorePath()).Write(section, key, value);
+}
+
+std::string ProgramFolder::StoreBytes() const {
+  std::ifstream in(StorePath(), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace mirtal::test
