@@ -1,11 +1,10 @@
 #include "app/aboutbox.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 
 #include "platform/errors.h"
 #include "platform/jpeg.h"
+#include "store/ini_file.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -27,7 +26,7 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   ProgramIcon->setGeometry(8, 8, 100, 100);
   ProgramIcon->setScaledContents(true);
   mirtal::Guarded([this] {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("emblem.jpg"));
+    const QString path = QString::fromStdString((mirtal::ProgramFolder() / "emblem.jpg").string());
     ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(path)));
   });
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 
 #include "app/aboutbox.h"
 #include "app/form2.h"
@@ -14,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/jpeg.h"
+#include "store/ini_file.h"
 #include "risk/form8.h"
 #include "summary/form11.h"
 
@@ -73,7 +73,7 @@ TForm1::TForm1(QWidget* parent) : mirtal::TForm(parent) {
   Image1->setGeometry(0, 0, 635, 428);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   mirtal::Guarded([this] {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("menu.jpg"));
+    const QString path = QString::fromStdString((mirtal::ProgramFolder() / "menu.jpg").string());
     Image1->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(path)));
   });
 

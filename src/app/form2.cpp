@@ -1,9 +1,8 @@
 #include "app/form2.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 #include "platform/errors.h"
+#include "store/ini_file.h"
 
 TForm2* Form2 = nullptr;
 
@@ -25,7 +24,7 @@ TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
 }
 
 QString TForm2::PagePath() {
-  return QDir::cleanPath(QCoreApplication::applicationDirPath()) + QStringLiteral("/html/index.htm");
+  return QString::fromStdString((mirtal::ProgramFolder() / "html" / "index.htm").string());
 }
 
 void TForm2::FormShow() { WebBrowser1->Navigate(PagePath()); }

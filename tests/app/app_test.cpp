@@ -1,0 +1,276 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QEnterEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/aboutbox.h"
+#include "app/form1.h"
+#include "app/form2.h"
+#include "app/startup.h"
+#include "damage/form5.h"
+#include "dispersion/form7.h"
+#include "emissions/form3.h"
+#include "hazard/form6.h"
+#include "isolines/form9.h"
+#include "platform/errors.h"
+#include "platform/form.h"
+#include "store/error.h"
+#include "risk/form10.h"
+#include "risk/form8.h"
+#include "summary/form11.h"
+#include "support/window_test_support.h"
+
+namespace {
+
+// A window whose show handler fails, to see that it still opens.
+class FailingShowForm final : public mirtal::TForm {
+ public:
+  int shows = 0;
+
+ protected:
+  void FormShow() override {
+    ++shows;
+    throw mirtal::Error("'' is not a valid floating point value");
+  }
+};
+
+}  // namespace
+
+class AppTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void createsTheElevenWindowsWithTheirCaptions_data();
+  void createsTheElevenWindowsWithTheirCaptions();
+  void labelsOpenTheirWindowModally_data();
+  void labelsOpenTheirWindowModally();
+  void siteWindowIsModelessAndComesToTheFront();
+  void siteWindowShowsThePageBesideTheExecutable();
+  void aMissingPageIsExplainedInTheView();
+  void hoverReplacesTheStyleSoBoldIsGone_data();
+  void hoverReplacesTheStyleSoBoldIsGone();
+  void errorBoxTextGetsAFullStopAfterALaterCharacter_data();
+  void errorBoxTextGetsAFullStopAfterALaterCharacter();
+  void errorBoxTitleIsTheExecutableName();
+  void aFailingShowHandlerIsReportedAndTheWindowStillOpens();
+  void aboutBoxClosesOnEnter();
+  void exitClosesTheMainWindowAndEndsTheLoop();
+
+ private:
+  mirtal::test::ErrorRecorder* errors_ = nullptr;
+  mirtal::test::ProgramFolder* folder_ = nullptr;
+};
+
+void AppTest::init() {
+  folder_ = new mirtal::test::ProgramFolder;
+  errors_ = new mirtal::test::ErrorRecorder;
+  // The program starts in its own folder, where the isoline backdrop lies.
+  QDir::setCurrent(QString::fromStdString(folder_->Path().string()));
+  CreateWindows();
+  QCOMPARE(errors_->Messages(), QStringList());
+}
+
+void AppTest::cleanup() {
+  DestroyWindows();
+  delete errors_;
+  delete folder_;
+  QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void AppTest::createsTheElevenWindowsWithTheirCaptions_data() {
+  QTest::addColumn<QString>("object");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("Form1") << "Form1" << "Мирталь";
+  QTest::newRow("Form2") << "Form2" << "Характеристика строительной площадки";
+  QTest::newRow("Form3") << "Form3" << "Расчет источников выделения ЗВ";
+  QTest::newRow("AboutBox") << "AboutBox" << "О программе";
+  QTest::newRow("Form5") << "Form5" << "Расчет ущерба";
+  QTest::newRow("Form6") << "Form6" << "Определение категории опасности";
+  QTest::newRow("Form7") << "Form7" << "Приземная концентрация";
+  QTest::newRow("Form8") << "Form8" << "Риск, наносимый здоровью человека";
+  QTest::newRow("Form9") << "Form9" << "Изолинии";
+  QTest::newRow("Form10") << "Form10" << "Диаграмма влияния вредных веществ на здоровье человека";
+  QTest::newRow("Form11") << "Form11" << "Итоговая таблица";
+}
+
+void AppTest::createsTheElevenWindowsWithTheirCaptions() {
+  QFETCH(QString, object);
+  QFETCH(QString, caption);
+  QWidget* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == object) found = w;
+  QVERIFY(found);
+  QCOMPARE(found->windowTitle(), caption);
+  QVERIFY(!found->isVisible());
+  QCOMPARE(QApplication::topLevelWidgets().size(), 11);
+}
+
+void AppTest::labelsOpenTheirWindowModally_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("window");
+  QTest::newRow("Label2") << "Label2" << "Form3";
+  QTest::newRow("Label3") << "Label3" << "Form6";
+  QTest::newRow("Label4") << "Label4" << "Form5";
+  QTest::newRow("Label5") << "Label5" << "Form7";
+  QTest::newRow("Label6") << "Label6" << "Form11";
+  QTest::newRow("Label7") << "Label7" << "Form9";
+  QTest::newRow("Label8") << "Label8" << "Form8";
+  QTest::newRow("Label10") << "Label10" << "AboutBox";
+}
+
+void AppTest::labelsOpenTheirWindowModally() {
+  QFETCH(QString, label);
+  QFETCH(QString, window);
+  Form1->Show();
+  Form2->Show();
+  auto* target = QApplication::topLevelWidgets().value(0);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == window) target = w;
+  bool seenModal = false;
+  bool siteBlocked = false;
+  QTimer::singleShot(0, target, [&] {
+    seenModal = target->isVisible() && target->windowModality() == Qt::ApplicationModal &&
+                QApplication::activeModalWidget() == target;
+    siteBlocked = QApplication::activeModalWidget() != Form2;
+    target->close();
+  });
+  auto* clicked = Form1->findChild<mirtal::TLabel*>(label);
+  QVERIFY(clicked);
+  QTest::mouseClick(clicked, Qt::LeftButton);
+  QVERIFY(seenModal);
+  QVERIFY(siteBlocked);
+  QVERIFY(!target->isVisible());
+  QVERIFY(Form2->isVisible());
+  QVERIFY(Form1->isVisible());
+}
+
+void AppTest::siteWindowIsModelessAndComesToTheFront() {
+  Form1->Show();
+  QTest::mouseClick(Form1->Label1, Qt::LeftButton);
+  QVERIFY(Form2->isVisible());
+  QCOMPARE(Form2->windowModality(), Qt::NonModal);
+  // A second click while it is open does not run the show handler again.
+  Form2->WebBrowser1->setHtml(QStringLiteral("kept"));
+  QTest::mouseClick(Form1->Label1, Qt::LeftButton);
+  QCOMPARE(Form2->WebBrowser1->toPlainText(), QStringLiteral("kept"));
+  // Closed with "Выход" and opened again, the page is loaded anew.
+  Form2->Button1->click();
+  QVERIFY(!Form2->isVisible());
+  QTest::mouseClick(Form1->Label1, Qt::LeftButton);
+  QVERIFY(Form2->WebBrowser1->toPlainText() != QStringLiteral("kept"));
+}
+
+void AppTest::siteWindowShowsThePageBesideTheExecutable() {
+  QCOMPARE(TForm2::PagePath(),
+           QString::fromStdString(folder_->Path().string()) + "/html/index.htm");
+  Form2->Show();
+  QCOMPARE(Form2->WebBrowser1->CurrentPath(), TForm2::PagePath());
+  QVERIFY(Form2->WebBrowser1->toPlainText().contains(u"Основные данные"));
+  QVERIFY(!Form2->WebBrowser1->document()->resource(QTextDocument::ImageResource,
+                                                     QUrl(QStringLiteral("plan.png"))).isNull());
+}
+
+void AppTest::aMissingPageIsExplainedInTheView() {
+  QVERIFY(QFile::remove(TForm2::PagePath()));
+  Form2->Show();
+  QVERIFY(Form2->WebBrowser1->toPlainText().contains(u"Страница не найдена"));
+  QVERIFY(Form2->WebBrowser1->toPlainText().contains(TForm2::PagePath()));
+  QVERIFY(errors_->Messages().isEmpty());
+}
+
+void AppTest::hoverReplacesTheStyleSoBoldIsGone_data() {
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<bool>("boldAtStart");
+  QTest::addColumn<int>("pixels");
+  QTest::newRow("Выход") << "Label9" << true << 24;
+  QTest::newRow("О программе") << "Label10" << true << 16;
+  QTest::newRow("Расчет КОП") << "Label3" << false << 24;
+}
+
+void AppTest::hoverReplacesTheStyleSoBoldIsGone() {
+  QFETCH(QString, label);
+  QFETCH(bool, boldAtStart);
+  QFETCH(int, pixels);
+  auto* l = Form1->findChild<mirtal::TLabel*>(label);
+  QVERIFY(l);
+  QCOMPARE(l->font().bold(), boldAtStart);
+  QCOMPARE(l->font().pixelSize(), pixels);
+  const QColor colour = l->palette().color(QPalette::WindowText);
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+  QApplication::sendEvent(l, &enter);
+  QVERIFY(l->font().underline());
+  QVERIFY(!l->font().bold());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(l, &leave);
+  QVERIFY(!l->font().underline());
+  QVERIFY(!l->font().bold());
+  QCOMPARE(l->font().pixelSize(), pixels);
+  QCOMPARE(l->palette().color(QPalette::WindowText), colour);
+}
+
+void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter_data() {
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("letter") << "Floating point overflow" << "Floating point overflow.";
+  QTest::newRow("apostrophe after value") << "'' is not a valid floating point value"
+                                          << "'' is not a valid floating point value.";
+  QTest::newRow("digit") << "code 7" << "code 7.";
+  QTest::newRow("colon") << "path:" << "path:.";
+  QTest::newRow("full stop") << "Done." << "Done.";
+  QTest::newRow("before the stop") << "What!" << "What!";
+  QTest::newRow("blank") << "trailing " << "trailing ";
+  QTest::newRow("cyrillic") << "ошибка" << "ошибка.";
+  QTest::newRow("empty") << "" << "";
+}
+
+void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter() {
+  QFETCH(QString, message);
+  QFETCH(QString, shown);
+  QCOMPARE(mirtal::ErrorBoxText(message), shown);
+}
+
+void AppTest::errorBoxTitleIsTheExecutableName() {
+  mirtal::Guarded([] { throw mirtal::Error("Unable to write to /x/ridazoVI.ini"); });
+  QCOMPARE(errors_->Messages().last(), QStringLiteral("Unable to write to /x/ridazoVI.ini."));
+  QCOMPARE(errors_->Titles().last(), QStringLiteral("test_app"));
+}
+
+void AppTest::aFailingShowHandlerIsReportedAndTheWindowStillOpens() {
+  errors_->Clear();
+  FailingShowForm form;
+  form.Show();
+  QVERIFY(form.isVisible());
+  QCOMPARE(form.shows, 1);
+  QCOMPARE(errors_->Messages(), QStringList{"'' is not a valid floating point value."});
+  form.close();
+  QVERIFY(!form.isVisible());
+}
+
+void AppTest::aboutBoxClosesOnEnter() {
+  QVERIFY(AboutBox->OKButton->isDefault());
+  QCOMPARE(AboutBox->Version->text(), QStringLiteral("Версия1.2"));
+  QTimer::singleShot(0, AboutBox, [] { QTest::keyClick(AboutBox, Qt::Key_Return); });
+  AboutBox->ShowModal();
+  QVERIFY(!AboutBox->isVisible());
+}
+
+void AppTest::exitClosesTheMainWindowAndEndsTheLoop() {
+  Form1->Show();
+  Form2->Show();
+  QTimer::singleShot(0, Form1, [] { QTest::mouseClick(Form1->Label9, Qt::LeftButton); });
+  QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!Form1->isVisible());
+}
+
+QTEST_MAIN(AppTest)
+#include "app_test.moc"
