@@ -1,0 +1,30 @@
+# Installs into a fresh prefix and checks the installed layout.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "install failed: ${rc}")
+endif()
+foreach(f lib/mirtal/mirtal lib/mirtal/ridazoVI.ini lib/mirtal/menu.jpg lib/mirtal/emblem.jpg
+          lib/mirtal/html/index.htm bin/mirtal share/applications/mirtal.desktop
+          share/icons/hicolor/128x128/apps/mirtal.png)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "missing after install: ${f}")
+  endif()
+endforeach()
+file(READ ${PREFIX}/share/applications/mirtal.desktop desktop)
+if(NOT desktop MATCHES "Name=Мирталь")
+  message(FATAL_ERROR "the desktop entry lacks its Russian name")
+endif()
+execute_process(COMMAND sh -n ${PREFIX}/bin/mirtal RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the launcher is not a valid script")
+endif()
+# Installing again keeps the figures of the installed results store.
+file(APPEND ${PREFIX}/lib/mirtal/ridazoVI.ini "[kon]\r\n1=0,608\r\n")
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET)
+file(READ ${PREFIX}/lib/mirtal/ridazoVI.ini store)
+if(NOT store MATCHES "1=0,608")
+  message(FATAL_ERROR "a second install overwrote the results store")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
