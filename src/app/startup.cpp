@@ -1,5 +1,11 @@
 #include "app/startup.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <memory>
+
 #include "app/aboutbox.h"
 #include "app/form1.h"
 #include "app/form2.h"
@@ -8,8 +14,11 @@
 #include "emissions/form3.h"
 #include "hazard/form6.h"
 #include "isolines/form9.h"
+#include "platform/locale.h"
 #include "risk/form10.h"
 #include "risk/form8.h"
+#include "store/ini_file.h"
+#include "store/numbers.h"
 #include "summary/form11.h"
 
 void CreateWindows() {
@@ -49,4 +58,46 @@ void DestroyWindows() {
   Form9 = nullptr;
   Form10 = nullptr;
   Form11 = nullptr;
+}
+
+namespace {
+
+// Calls the hook once, right after the first paint of the watched window.
+class FirstPaintWatch final : public QObject {
+ public:
+  FirstPaintWatch(QWidget* window, std::function<void(QWidget*)> hook)
+      : window_(window), hook_(std::move(hook)) {
+    window_->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Paint && hook_) {
+      auto hook = std::move(hook_);
+      hook_ = nullptr;
+      QTimer::singleShot(0, window_, [hook, w = window_] { hook(w); });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::function<void(QWidget*)> hook_;
+};
+
+}  // namespace
+
+int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  mirtal::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+  mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
+
+  CreateWindows();
+  std::unique_ptr<FirstPaintWatch> watch;
+  if (afterFirstPaint) watch = std::make_unique<FirstPaintWatch>(Form1, std::move(afterFirstPaint));
+  Form1->Show();
+  const int code = QApplication::exec();
+  watch.reset();
+  DestroyWindows();
+  return code;
 }

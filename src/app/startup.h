@@ -1,6 +1,14 @@
 #pragma once
 
+#include <functional>
+
+class QWidget;
+
 // Creates the eleven windows once, in their fixed order; the first is the main menu.
 void CreateWindows();
 // Destroys them at the end of the run.
 void DestroyWindows();
+
+// The whole run of the program: start-up, the main menu, the message loop. The
+// start-up benchmark passes a hook that runs once the menu's first frame is painted.
+int RunProgram(int argc, char* argv[], std::function<void(QWidget* menu)> afterFirstPaint = {});

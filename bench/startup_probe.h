@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+// Milliseconds since this process started, and its peak resident memory.
+inline void ReportStartup(const char* name) {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;  // field 22: start time in clock ticks
+  const double startSeconds = std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ms = (now.tv_sec + now.tv_nsec / 1e9 - startSeconds) * 1000.0;
+  long peak = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+  std::printf("%s painted_ms=%.1f peak_kb=%ld\n", name, ms, peak);
+  std::fflush(stdout);
+}
