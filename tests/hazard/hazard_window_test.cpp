@@ -132,6 +132,40 @@ class HazardWindowTest : public QObject {
     QVERIFY(folder.StoreBytes().ends_with(section));
   }
 
+  void classFollowsTheUnroundedTotal_data() {
+    QTest::addColumn<QString>("emission1");
+    QTest::addColumn<QString>("kopTotal");
+    QTest::addColumn<QString>("emissionTotal");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("999,99996 shown as 1000")
+        << "149,999994" << "1000" << "150" << "Источник относится к  4  классу опасности";
+    QTest::newRow("10000,5") << "1500,075" << "10000,5" << "1500,075"
+                             << "Источник относится к  2  классу опасности";
+    QTest::newRow("two million") << "300000" << "2000000" << "300000"
+                                 << "Источник относится к  1  классу опасности";
+  }
+
+  // Pollutant 1 carries the total; the others add about 1E-7 between them.
+  void classFollowsTheUnroundedTotal() {
+    QFETCH(QString, emission1);
+    QFETCH(QString, kopTotal);
+    QFETCH(QString, emissionTotal);
+    QFETCH(QString, sentence);
+    ProgramFolder folder;
+    folder.Write("God", "1", emission1.toStdString());
+    for (int i = 2; i <= 8; ++i) folder.Write("God", std::to_string(i), "0,000000001");
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(form.StringGrid1->Cell(4, 1), kopTotal);
+    for (int r = 2; r <= 8; ++r) QCOMPARE(form.StringGrid1->Cell(4, r), Q("0"));
+    QCOMPARE(form.StringGrid1->Cell(4, 9), kopTotal);
+    QCOMPARE(form.StringGrid1->Cell(2, 9), emissionTotal);
+    QCOMPARE(form.Label1->text(), sentence);
+  }
+
   void secondCalculationInTheSameShowingStillWrites() {
     ProgramFolder folder;
     WriteEmissions(folder);
