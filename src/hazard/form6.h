@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <array>
+
 #include "platform/form.h"
+#include "platform/string_grid.h"
 
 // Определение категории опасности
 class TForm6 final : public mirtal::TForm {
@@ -10,6 +17,24 @@ class TForm6 final : public mirtal::TForm {
   explicit TForm6(QWidget* parent = nullptr);
   TForm6(const TForm6&) = delete;
   TForm6& operator=(const TForm6&) = delete;
+
+  QGroupBox* GroupBox1;
+  mirtal::TStringGrid* StringGrid1;
+  QLabel* Label1;
+  QPushButton* Button2;
+  QPushButton* Button1;
+
+  void FormShow() override;
+  void Button2Click();
+  void Button1Click();
+
+ private:
+  // Per pollutant 1 to 8 (index 0 unused): what the last showing read and what
+  // the last calculation computed.
+  std::array<double, 9> pdk_{};
+  std::array<double, 9> emission_{};
+  std::array<double, 9> exponent_{};
+  std::array<double, 9> kop_{};
 };
 
 extern TForm6* Form6;

@@ -1,6 +1,35 @@
 #include "summary/form11.h"
 
+#include <array>
+
+#include "platform/errors.h"
+#include "platform/fonts.h"
+#include "store/ini_file.h"
+#include "store/numbers.h"
+#include "summary/summary_table.h"
+
 TForm11* Form11 = nullptr;
+
+namespace {
+
+const QColor kMaroon(128, 0, 0);
+
+void SetMaroon(QWidget* widget, QPalette::ColorRole role) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, kMaroon);
+  widget->setPalette(palette);
+}
+
+QLineEdit* TotalBox(QWidget* parent, const char* name, int left) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(left, 280, 90, 24);
+  edit->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+  SetMaroon(edit, QPalette::Text);
+  return edit;
+}
+
+}  // namespace
 
 TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("Form11"));
@@ -8,4 +37,60 @@ TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   SetBorder(mirtal::Border::Tool);
   SetClientSize(735, 382);
   SetCentredOnFirstShow(true);
+
+  GroupBox1 = new QGroupBox(this);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(2, 8, 729, 321);
+
+  StringGrid1 = new mirtal::TStringGrid(GroupBox1);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  StringGrid1->setGeometry(5, 11, 717, 246);
+  QPalette cream = StringGrid1->palette();
+  cream.setColor(QPalette::Base, QColor(255, 251, 240));
+  StringGrid1->setPalette(cream);
+  StringGrid1->SetDefaultColWidth(100);
+  StringGrid1->SetColCount(7);
+  StringGrid1->SetRowCount(9);
+
+  Label1 = new QLabel(QStringLiteral("Итого:"), GroupBox1);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(56, 280, 49, 16);
+  Label1->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+  SetMaroon(Label1, QPalette::WindowText);
+
+  Edit1 = TotalBox(GroupBox1, "Edit1", 313);
+  Edit2 = TotalBox(GroupBox1, "Edit2", 416);
+  Edit3 = TotalBox(GroupBox1, "Edit3", 516);
+  Edit4 = TotalBox(GroupBox1, "Edit4", 616);
+
+  Button1 = new QPushButton(QStringLiteral("Выход"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(592, 344, 131, 25);
+  Button1->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
+
+  mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
 }
+
+void TForm11::FormShow() {
+  const auto& columns = mirtal::kSummaryColumns;
+  std::array<mirtal::StoredTotal, columns.size()> totals{};
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    StringGrid1->SetCell(static_cast<int>(c), 0, QString::fromUtf8(columns[c].header));
+
+  const char sep = mirtal::DecimalSeparator();
+  const mirtal::IniFile store(mirtal::ResultsStorePath());
+  for (int i = 1; i <= 8; ++i) {
+    const std::string key = mirtal::IntegerText(i);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const int col = static_cast<int>(c);
+      StringGrid1->SetCell(col, i, QString::fromStdString(store.Read(columns[c].section, key)));
+      if (columns[c].summed) totals[c].Add(StringGrid1->Cell(col, i).toStdString(), sep);
+    }
+  }
+  Edit1->setText(QString::fromStdString(mirtal::NumberText(totals[3].Value(), sep)));
+  Edit2->setText(QString::fromStdString(mirtal::NumberText(totals[4].Value(), sep)));
+  Edit3->setText(QString::fromStdString(mirtal::NumberText(totals[5].Value(), sep)));
+  Edit4->setText(QString::fromStdString(mirtal::NumberText(totals[6].Value(), sep)));
+}
+
+void TForm11::Button1Click() { close(); }

@@ -1,0 +1,128 @@
+#include "hazard/hazard_category.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "store/error.h"
+
+namespace mirtal {
+namespace {
+
+struct Contribution {
+  const char* name;
+  double emission;
+  double pdk;
+  double exponent;
+  double kop;
+  const char* text;
+};
+
+class ContributionTest : public testing::TestWithParam<Contribution> {};
+
+TEST_P(ContributionTest, KopAndItsText) {
+  const Contribution& c = GetParam();
+  const double kop = PollutantKop(c.emission, c.pdk, c.exponent);
+  EXPECT_EQ(kop, c.kop);
+  EXPECT_EQ(TenThousandthsText(kop, ','), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hazard, ContributionTest,
+    testing::Values(
+        Contribution{"TwicePdkSquared", 2, 1, 2, 4, "4"},
+        Contribution{"TwicePdkSquaredFromFractions", 0.3, 0.15, 2, 4, "4"},
+        Contribution{"HalfPdkSquared", 0.5, 1, 2, 0.25, "0,25"},
+        Contribution{"HalfPdkSquaredFromFractions", 0.075, 0.15, 2, 0.25, "0,25"},
+        Contribution{"EqualToPdkWithFractionalExponent", 0.15, 0.15, 0.9, 1, "1"},
+        Contribution{"EqualToPdkWithExponentTen", 3, 3, 10, 1, "1"},
+        Contribution{"EqualToPdkWithExponentZero", 0.04, 0.04, 0, 1, "1"},
+        // Below 0,00005 the stored and shown text is 0.
+        Contribution{"TinyKop", 0.000001, 0.04, 1, 2.4999999999999998e-05, "0"},
+        Contribution{"JustBelowHalfOfTheLastDigit", 0.00004999, 1, 1, 0.00004999, "0"},
+        // 12,5 / 3 to the power 0,9, worked out to 60 digits: 3,6125168582675...
+        Contribution{"FractionalExponent", 12.5, 3, 0.9, 3.612516858267596, "3,6125"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Fault {
+  const char* name;
+  double emission;
+  double pdk;
+  double exponent;
+  const char* message;
+};
+
+class FaultTest : public testing::TestWithParam<Fault> {};
+
+TEST_P(FaultTest, StopsWithTheArithmeticError) {
+  const Fault& f = GetParam();
+  try {
+    PollutantKop(f.emission, f.pdk, f.exponent);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), f.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hazard, FaultTest,
+    testing::Values(
+        Fault{"NoEmission", 0, 0.15, 1, "Floating point division by zero"},
+        Fault{"NoPdk", 1.234, 0, 1, "Floating point division by zero"},
+        Fault{"NeitherEmissionNorPdk", 0, 0, 1, "Invalid floating point operation"},
+        Fault{"NegativeEmission", -1, 0.15, 1, "Invalid floating point operation"},
+        // e^2763 fits the extended range but no double.
+        Fault{"BeyondDouble", 1e300, 1e-300, 2, "Floating point overflow"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ClassCase {
+  const char* name;
+  double total;
+  int hazardClass;
+};
+
+class HazardClassTest : public testing::TestWithParam<ClassCase> {};
+
+TEST_P(HazardClassTest, ClassOfTheTotal) {
+  EXPECT_EQ(HazardClass(GetParam().total), GetParam().hazardClass);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hazard, HazardClassTest,
+    testing::Values(ClassCase{"Zero", 0, 4},
+                    ClassCase{"Below1000", 999.99, 4},
+                    ClassCase{"ShownAs1000", 999.99996, 4},
+                    ClassCase{"Exactly1000", 1000, 3},
+                    ClassCase{"Above1000", 1000.5, 3},
+                    ClassCase{"Below10000", 9999.99, 3},
+                    ClassCase{"Exactly10000", 10000, 2},
+                    ClassCase{"Above10000", 10000.5, 2},
+                    ClassCase{"Below1000000", 999999.99, 2},
+                    ClassCase{"Exactly1000000", 1000000, 1},
+                    ClassCase{"TwoMillion", 2000000, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HazardSentenceTest, TwoBlanksEitherSideOfTheClass) {
+  EXPECT_EQ(HazardSentence(3), "Источник относится к  3  классу опасности");
+  EXPECT_EQ(HazardSentence(1), "Источник относится к  1  классу опасности");
+}
+
+TEST(HazardTotalsTest, SumsTheUnroundedValues) {
+  HazardTotals totals;
+  for (int i = 0; i < 8; ++i) totals.Add(0.00004, 0.00004);
+  // Each value shows as 0, their sum does not.
+  EXPECT_EQ(TenThousandthsText(0.00004, ','), "0");
+  EXPECT_EQ(TenThousandthsText(totals.Kop(), ','), "0,0003");
+  EXPECT_EQ(TenThousandthsText(totals.Emission(), ','), "0,0003");
+}
+
+TEST(HazardTotalsTest, ClassFromTheUnroundedTotalWhileTheTextIsRounded) {
+  HazardTotals totals;
+  totals.Add(1, 999.99996);
+  EXPECT_EQ(TenThousandthsText(totals.Kop(), ','), "1000");
+  EXPECT_EQ(HazardClass(totals.Kop()), 4);
+}
+
+
+}  // namespace
+}  // namespace mirtal

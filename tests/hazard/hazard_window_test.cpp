@@ -1,0 +1,282 @@
+#include <QtTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hazard/form6.h"
+#include "support/window_test_support.h"
+
+using mirtal::test::ErrorRecorder;
+using mirtal::test::ProgramFolder;
+
+namespace {
+
+const std::vector<std::string> kEmissions = {"1,234", "12,5",  "0,456",    "0,021",
+                                             "3,7",   "0,85",  "0,000001", "2,345"};
+const char* const kNames[] = {"пыль гипсовая",      "оксид углерода",
+                              "оксид азота",        "пыль металлическая",
+                              "пыль древесная",     "пыль цемента",
+                              "абразивно-металлическая пыль", "углеводороды"};
+const char* const kPdk[] = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
+const char* const kExponents[] = {"1", "0,9", "1", "1", "1", "1", "1", "0,9"};
+// The emissions through RoundScaled(10000): 0,000001 shows as 0.
+const char* const kShownEmissions[] = {"1,234", "12,5", "0,456", "0,021",
+                                       "3,7",   "0,85", "0",     "2,345"};
+// (M / ПДК)^a worked out to 60 digits and rounded to 1/10000; 0,000025 shows as 0.
+const char* const kKop[] = {"8,2267", "3,6125", "7,6", "0,525", "37", "8,5", "0", "1,495"};
+const char* const kEmissionTotal = "21,106";
+const char* const kKopTotal = "66,9592";
+const char* const kClass4 = "Источник относится к  4  классу опасности";
+
+void WriteEmissions(const ProgramFolder& folder) {
+  for (int i = 1; i <= 8; ++i) folder.Write("God", std::to_string(i), kEmissions[i - 1]);
+}
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+class HazardWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+  void showWithoutEmissionsStopsAtPollutant1() {
+    ProgramFolder folder;
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    QCOMPARE(errors.Messages(), QStringList{"'' is not a valid floating point value."});
+    QVERIFY(form.isVisible());
+    const auto* grid = form.StringGrid1;
+    QCOMPARE(grid->ColCount(), 4);
+    QCOMPARE(grid->RowCount(), 10);
+    QCOMPARE(grid->ColWidth(0), 160);
+    for (int c = 1; c < 4; ++c) QCOMPARE(grid->ColWidth(c), 80);
+    QCOMPARE(grid->Cell(0, 0), Q("       Названия ЗВ"));
+    QCOMPARE(grid->Cell(1, 0), Q("     ПДК"));
+    QCOMPARE(grid->Cell(2, 0), Q(" Выбросы ЗВ"));
+    QCOMPARE(grid->Cell(3, 0), Q(" коэф-т  а"));
+    QCOMPARE(grid->Cell(0, 9), Q("                       Итого:"));
+    for (int r = 1; r <= 8; ++r)
+      for (int c = 0; c < 4; ++c) QCOMPARE(grid->Cell(c, r), QString());
+    QCOMPARE(form.Label1->text(), QString());
+  }
+
+  void showStopsAtTheFirstBadEntry_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("pollutant");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty PDK 1") << "PDK" << 1 << "" << "'' is not a valid floating point value.";
+    QTest::newRow("God 3 not a number") << "God" << 3 << "x" << "'x' is not a valid floating point value.";
+    QTest::newRow("a 8 with a point") << "a" << 8 << "0.9" << "'0.9' is not a valid floating point value.";
+  }
+
+  void showStopsAtTheFirstBadEntry() {
+    QFETCH(QString, section);
+    QFETCH(int, pollutant);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    folder.Write(section.toStdString(), std::to_string(pollutant), text.toStdString());
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    QCOMPARE(errors.Messages(), QStringList{message});
+    for (int r = 1; r < pollutant; ++r) {
+      QCOMPARE(form.StringGrid1->Cell(0, r), Q(kNames[r - 1]));
+      QCOMPARE(form.StringGrid1->Cell(2, r), Q(kShownEmissions[r - 1]));
+    }
+    for (int r = pollutant; r <= 8; ++r)
+      for (int c = 0; c < 4; ++c) QCOMPARE(form.StringGrid1->Cell(c, r), QString());
+  }
+
+  void calculationFillsTheGridAndWritesKop() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    QCOMPARE(errors.Messages(), QStringList{});
+    const auto* grid = form.StringGrid1;
+    for (int r = 1; r <= 8; ++r) {
+      QCOMPARE(grid->Cell(0, r), Q(kNames[r - 1]));
+      QCOMPARE(grid->Cell(1, r), Q(kPdk[r - 1]));
+      QCOMPARE(grid->Cell(2, r), Q(kShownEmissions[r - 1]));
+      QCOMPARE(grid->Cell(3, r), Q(kExponents[r - 1]));
+    }
+    QCOMPARE(grid->Cell(2, 9), QString());
+
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(grid->ColCount(), 5);
+    QCOMPARE(grid->ColWidth(4), 80);
+    QCOMPARE(grid->Cell(4, 0), Q("     КОП"));
+    for (int r = 1; r <= 8; ++r) {
+      QCOMPARE(grid->Cell(4, r), Q(kKop[r - 1]));
+      QCOMPARE(folder.Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
+    }
+    QCOMPARE(grid->Cell(2, 9), Q(kEmissionTotal));
+    QCOMPARE(grid->Cell(4, 9), Q(kKopTotal));
+    QCOMPARE(grid->Cell(1, 9), QString());
+    QCOMPARE(grid->Cell(3, 9), QString());
+    QCOMPARE(form.Label1->text(), Q(kClass4));
+    QCOMPARE(form.Label1->size(), form.Label1->sizeHint());
+
+    std::string section = "[kop]\r\n";
+    for (int r = 1; r <= 8; ++r) section += std::to_string(r) + "=" + kKop[r - 1] + "\r\n";
+    QVERIFY(folder.StoreBytes().ends_with(section));
+  }
+
+  void classFollowsTheUnroundedTotal_data() {
+    QTest::addColumn<QString>("emission1");
+    QTest::addColumn<QString>("kopTotal");
+    QTest::addColumn<QString>("emissionTotal");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("999,99996 shown as 1000")
+        << "149,999994" << "1000" << "150" << "Источник относится к  4  классу опасности";
+    QTest::newRow("10000,5") << "1500,075" << "10000,5" << "1500,075"
+                             << "Источник относится к  2  классу опасности";
+    QTest::newRow("two million") << "300000" << "2000000" << "300000"
+                                 << "Источник относится к  1  классу опасности";
+  }
+
+  // Pollutant 1 carries the total; the others add about 1E-7 between them.
+  void classFollowsTheUnroundedTotal() {
+    QFETCH(QString, emission1);
+    QFETCH(QString, kopTotal);
+    QFETCH(QString, emissionTotal);
+    QFETCH(QString, sentence);
+    ProgramFolder folder;
+    folder.Write("God", "1", emission1.toStdString());
+    for (int i = 2; i <= 8; ++i) folder.Write("God", std::to_string(i), "0,000000001");
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(form.StringGrid1->Cell(4, 1), kopTotal);
+    for (int r = 2; r <= 8; ++r) QCOMPARE(form.StringGrid1->Cell(4, r), Q("0"));
+    QCOMPARE(form.StringGrid1->Cell(4, 9), kopTotal);
+    QCOMPARE(form.StringGrid1->Cell(2, 9), emissionTotal);
+    QCOMPARE(form.Label1->text(), sentence);
+  }
+
+  void secondCalculationInTheSameShowingStillWrites() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    for (int r = 1; r <= 8; ++r) folder.Write("kop", std::to_string(r), "stale");
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    for (int r = 1; r <= 8; ++r) {
+      QCOMPARE(folder.Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
+      QCOMPARE(form.StringGrid1->Cell(4, r), Q(kKop[r - 1]));
+    }
+    QCOMPARE(form.StringGrid1->ColCount(), 5);
+    QCOMPARE(form.StringGrid1->Cell(4, 9), Q(kKopTotal));
+    QCOMPARE(form.Label1->text(), Q(kClass4));
+  }
+
+  void newShowingKeepsTheOldKopColumnAndSentence() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    form.close();
+    folder.Write("God", "1", "2,468");
+    form.Show();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(form.StringGrid1->ColCount(), 5);
+    QCOMPARE(form.StringGrid1->Cell(2, 1), Q("2,468"));
+    QCOMPARE(form.StringGrid1->Cell(4, 1), Q("8,2267"));
+    QCOMPARE(form.StringGrid1->Cell(2, 9), Q(kEmissionTotal));
+    QCOMPARE(form.StringGrid1->Cell(4, 9), Q(kKopTotal));
+    QCOMPARE(form.Label1->text(), Q(kClass4));
+    QCOMPARE(folder.Read("kop", "1"), std::string("8,2267"));
+  }
+
+  void arithmeticFaultStopsAtItsPollutant_data() {
+    QTest::addColumn<QString>("emission");
+    QTest::addColumn<QString>("pdk");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no emission") << "0" << "0,06" << "Floating point division by zero.";
+    QTest::newRow("no PDK") << "0,456" << "0" << "Floating point division by zero.";
+    QTest::newRow("neither") << "0" << "0" << "Invalid floating point operation.";
+  }
+
+  // After a good calculation, a fault at pollutant 3 rewrites pollutants 1 and 2
+  // only; the totals and the sentence stay those of the good one.
+  void arithmeticFaultStopsAtItsPollutant() {
+    QFETCH(QString, emission);
+    QFETCH(QString, pdk);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    form.close();
+    folder.Write("God", "1", "2,468");
+    folder.Write("God", "3", emission.toStdString());
+    folder.Write("PDK", "3", pdk.toStdString());
+    form.Show();
+    QCOMPARE(errors.Messages(), QStringList{});
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{message});
+    const auto* grid = form.StringGrid1;
+    QCOMPARE(folder.Read("kop", "1"), std::string("16,4533"));
+    QCOMPARE(grid->Cell(4, 1), Q("16,4533"));
+    QCOMPARE(grid->Cell(4, 2), Q("3,6125"));
+    for (int r = 3; r <= 8; ++r) {
+      QCOMPARE(folder.Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
+      QCOMPARE(grid->Cell(4, r), Q(kKop[r - 1]));
+    }
+    QCOMPARE(grid->Cell(2, 9), Q(kEmissionTotal));
+    QCOMPARE(grid->Cell(4, 9), Q(kKopTotal));
+    QCOMPARE(form.Label1->text(), Q(kClass4));
+  }
+
+  void refusedWriteStopsTheCalculation() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    std::filesystem::remove(folder.StorePath());
+    std::filesystem::create_directory(folder.StorePath());
+    form.Button2->click();
+    QCOMPARE(errors.Messages(),
+             QStringList{QString::fromStdString("Unable to write to " + folder.StorePath().string() + ".")});
+    QCOMPARE(form.StringGrid1->ColCount(), 5);
+    QCOMPARE(form.StringGrid1->Cell(4, 0), Q("     КОП"));
+    QCOMPARE(form.StringGrid1->Cell(4, 1), QString());
+    QCOMPARE(form.StringGrid1->Cell(4, 9), QString());
+    QCOMPARE(form.Label1->text(), QString());
+  }
+
+  void exitHidesTheWindow() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    const std::string before = folder.StoreBytes();
+    form.Button1->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(folder.StoreBytes(), before);
+  }
+};
+
+QTEST_MAIN(HazardWindowTest)
+#include "hazard_window_test.moc"
