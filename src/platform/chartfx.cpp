@@ -11,6 +11,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/fonts.h"
@@ -93,9 +94,15 @@ QList<double> TChartfx::Values(int series) const {
 void TChartfx::Draw() {
   QChart* chart = view_->chart();
   chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
+  const QFont font = VclFont(QStringLiteral("MS Sans Serif"), 8);
+  // The axes are made at the first drawing and kept: replacing them leaves old labels painted.
+  if (!categories_) {
+    categories_ = new QBarCategoryAxis;
+    categories_->setLabelsFont(font);
+    chart->addAxis(categories_, Qt::AlignBottom);
+    values_ = new QValueAxis;
+    values_->setLabelsFont(font);
+    chart->addAxis(values_, Qt::AlignLeft);
   }
 
   const int points = PointCount();
@@ -127,13 +134,11 @@ void TChartfx::Draw() {
   chart->setLocale(DecimalSeparator() == ',' ? QLocale(QLocale::Russian, QLocale::Russia)
                                              : QLocale::c());
   chart->setLocalizeNumbers(true);
-  const QFont font = VclFont(QStringLiteral("MS Sans Serif"), 8);
 
-  auto* categories = new QBarCategoryAxis;
-  for (int k = 1; k <= points; ++k) categories->append(QString::number(k));
-  categories->setLabelsFont(font);
-  chart->addAxis(categories, Qt::AlignBottom);
-  series->attachAxis(categories);
+  QStringList labels;
+  for (int k = 1; k <= points; ++k) labels << QString::number(k);
+  categories_->setCategories(labels);
+  series->attachAxis(categories_);
 
   double low = 0;
   double high = 0;
@@ -144,13 +149,15 @@ void TChartfx::Draw() {
     }
   }
   if (low == high) high = low + 1;
-  auto* axis = new QValueAxis;
+  QValueAxis* axis = values_;
+  axis->setTickCount(5);
   axis->setRange(low, high);
   axis->applyNiceNumbers();
   if (low == 0) axis->setMin(0);
-  axis->setLabelFormat(QStringLiteral("%g"));
-  axis->setLabelsFont(font);
-  chart->addAxis(axis, Qt::AlignLeft);
+  // As many decimals as the tick step needs (the steps are 1, 2 or 5 times a power of 10).
+  const double step = (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 15);
+  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
   series->attachAxis(axis);
 }
 

@@ -4,8 +4,10 @@
 #include <QList>
 #include <QWidget>
 
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
+class QValueAxis;
 
 namespace mirtal {
 
@@ -47,6 +49,8 @@ class TChartfx : public QWidget {
   void Draw();
 
   QChartView* view_;
+  QBarCategoryAxis* categories_ = nullptr;
+  QValueAxis* values_ = nullptr;
   QList<QList<double>> pending_;
   QList<QList<double>> shown_;
   QList<QColor> colours_;

@@ -311,6 +311,8 @@ void RiskWindowTest::diagramShowsRiskValuesAtEachShowing() {
   Form10->Show();
   QCOMPARE(chart->PointCount(), 8);
   for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], k / 10.0);
+  QCOMPARE(chart->Chart()->axes().size(), 2);
+  QCOMPARE(chart->Chart()->series().size(), 1);
   QCOMPARE(errors_->Messages(), QStringList());
 }
 
