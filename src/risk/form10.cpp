@@ -1,6 +1,46 @@
 #include "risk/form10.h"
 
+#include "platform/errors.h"
+#include "risk/form8.h"
+#include "store/ini_file.h"
+#include "store/numbers.h"
+
 TForm10* Form10 = nullptr;
+
+namespace {
+
+struct LegendEntry {
+  int left;
+  int top;
+  QColor colour;
+};
+
+const LegendEntry kLegend[8] = {
+    {8, 304, QColor(0, 128, 0)},     {8, 328, QColor(0, 0, 255)},
+    {8, 352, QColor(255, 0, 0)},     {8, 376, QColor(255, 0, 255)},
+    {248, 304, QColor(255, 255, 0)}, {248, 328, QColor(0, 255, 255)},
+    {248, 352, QColor(128, 0, 0)},   {248, 376, QColor(0, 255, 0)}};
+
+QFrame* MakeShape(QWidget* parent, int k) {
+  const LegendEntry& e = kLegend[k - 1];
+  auto* shape = new QFrame(parent);
+  shape->setObjectName(QStringLiteral("Shape%1").arg(k));
+  shape->setGeometry(e.left, e.top, 17, 17);
+  shape->setStyleSheet(QStringLiteral("QFrame { background-color: %1; border: 1px solid black; }")
+                           .arg(e.colour.name()));
+  return shape;
+}
+
+QLabel* MakeLabel(QWidget* parent, int k) {
+  const LegendEntry& e = kLegend[k - 1];
+  auto* label = new QLabel(QStringLiteral("Label%1").arg(k), parent);
+  label->setObjectName(QStringLiteral("Label%1").arg(k));
+  label->move(e.left + 32, e.top);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
 
 TForm10::TForm10(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("Form10"));
@@ -8,4 +48,41 @@ TForm10::TForm10(QWidget* parent) : mirtal::TForm(parent) {
   SetBorder(mirtal::Border::Tool);
   SetClientSize(529, 409);
   SetCentredOnFirstShow(true);
+
+  Chartfx1 = new mirtal::TChartfx(this);
+  Chartfx1->setObjectName(QStringLiteral("Chartfx1"));
+  Chartfx1->setGeometry(8, 0, 513, 289);
+  // Bar k wears the colour of legend square k.
+  QList<QColor> colours;
+  for (const LegendEntry& e : kLegend) colours << e.colour;
+  Chartfx1->SetPointColours(colours);
+
+  QFrame** shapes[8] = {&Shape1, &Shape2, &Shape3, &Shape4, &Shape5, &Shape6, &Shape7, &Shape8};
+  QLabel** labels[8] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8};
+  for (int k = 1; k <= 8; ++k) {
+    *shapes[k - 1] = MakeShape(this, k);
+    *labels[k - 1] = MakeLabel(this, k);
+    labels_[k - 1] = *labels[k - 1];
+  }
+
+  Button1 = new QPushButton(QStringLiteral("Выход"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(448, 376, 75, 25);
+  mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
 }
+
+void TForm10::FormShow() {
+  Chartfx1->OpenDataEx(mirtal::kChartValues, 1, 8);
+  Chartfx1->SetThisSerie(0);
+  for (int k = 1; k <= 8; ++k) Chartfx1->SetValue(static_cast<short>(k - 1), RiskValues[k]);
+  Chartfx1->CloseData(mirtal::kChartValues);
+
+  mirtal::IniFile store(mirtal::ResultsStorePath());
+  for (int k = 1; k <= 8; ++k) {
+    labels_[k - 1]->setText(QString::fromStdString(store.Read("Naz", mirtal::IntegerText(k))));
+    labels_[k - 1]->adjustSize();
+  }
+  store.Release();
+}
+
+void TForm10::Button1Click() { close(); }

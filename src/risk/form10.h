@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+#include <array>
+
+#include "platform/chartfx.h"
 #include "platform/form.h"
 
 // Диаграмма влияния вредных веществ на здоровье человека
@@ -10,6 +17,32 @@ class TForm10 final : public mirtal::TForm {
   explicit TForm10(QWidget* parent = nullptr);
   TForm10(const TForm10&) = delete;
   TForm10& operator=(const TForm10&) = delete;
+
+  mirtal::TChartfx* Chartfx1;
+  QFrame* Shape1;
+  QFrame* Shape2;
+  QFrame* Shape3;
+  QFrame* Shape4;
+  QFrame* Shape5;
+  QFrame* Shape6;
+  QFrame* Shape7;
+  QFrame* Shape8;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLabel* Label8;
+  QPushButton* Button1;
+
+  void FormShow() override;
+  void Button1Click();
+
+ private:
+  // Legend k stands for pollutant k + 1.
+  std::array<QLabel*, 8> labels_{};
 };
 
 extern TForm10* Form10;

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <QGroupBox>
+#include <QPushButton>
+
+#include <array>
+#include <optional>
+
 #include "platform/form.h"
+#include "platform/string_grid.h"
+#include "store/ini_file.h"
+
+// The unrounded risks of the last calculation, indexed by pollutant 1 to 8 (0 unused).
+extern std::array<double, 9> RiskValues;
 
 // Риск, наносимый здоровью человека
 class TForm8 final : public mirtal::TForm {
@@ -10,6 +21,22 @@ class TForm8 final : public mirtal::TForm {
   explicit TForm8(QWidget* parent = nullptr);
   TForm8(const TForm8&) = delete;
   TForm8& operator=(const TForm8&) = delete;
+
+  QGroupBox* GroupBox1;
+  mirtal::TStringGrid* StringGrid1;
+  QPushButton* Button1;
+  QPushButton* Button3;
+  QPushButton* Button2;
+
+  void FormShow() override;
+  void Button1Click();
+  void Button3Click();
+  void Button2Click();
+
+ private:
+  mirtal::IniFile& Store();
+
+  std::optional<mirtal::IniFile> IniFile1;
 };
 
 extern TForm8* Form8;

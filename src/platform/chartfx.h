@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class QBarCategoryAxis;
+class QChart;
+class QChartView;
+class QValueAxis;
+
+namespace mirtal {
+
+// The data kind of OpenDataEx and CloseData that carries the series' values.
+inline constexpr short kChartValues = 1;
+
+// The charting control: the window opens a data block, addresses a series, sets its
+// points one by one and closes the block; the chart then shows the new values as
+// bars, one category per point, labelled from 1. Misuse fails with mirtal::Error.
+class TChartfx : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TChartfx(QWidget* parent = nullptr);
+
+  // Discards the values held so far and opens a block of series × points zeros.
+  int OpenDataEx(short kind, int series, int points);
+  // The series that the following value writes address.
+  void SetThisSerie(short series);
+  short ThisSerie() const { return thisSerie_; }
+  // Point index of the current series takes the value.
+  void SetValue(short index, double value);
+  // Completes the block; the chart shows its values from now on.
+  bool CloseData(short kind);
+
+  // Fill colours of the points of a single series, in point order, repeated as needed.
+  void SetPointColours(const QList<QColor>& colours);
+
+  // What the chart shows: the values of the last closed block.
+  int SeriesCount() const { return static_cast<int>(shown_.size()); }
+  int PointCount() const { return shown_.isEmpty() ? 0 : static_cast<int>(shown_.first().size()); }
+  QList<double> Values(int series) const;
+  bool IsDataOpen() const { return open_; }
+
+  QChart* Chart() const;
+
+ private:
+  void RequireKind(short kind) const;
+  void Draw();
+
+  QChartView* view_;
+  QBarCategoryAxis* categories_ = nullptr;
+  QValueAxis* values_ = nullptr;
+  QList<QList<double>> pending_;
+  QList<QList<double>> shown_;
+  QList<QColor> colours_;
+  short thisSerie_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace mirtal

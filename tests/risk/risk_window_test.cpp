@@ -1,0 +1,342 @@
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QStackedBarSeries>
+#include <QTimer>
+#include <QValueAxis>
+#include <QtTest>
+
+#include <memory>
+
+#include "risk/form10.h"
+#include "risk/form8.h"
+#include "support/window_test_support.h"
+
+namespace {
+
+using mirtal::test::ErrorRecorder;
+using mirtal::test::ProgramFolder;
+
+struct Pollutant {
+  const char* kp;
+  const char* pdk;
+  const char* kon;
+};
+
+// One pollutant per class at the figures worked out by hand, then each class at 100 * ПДК.
+const Pollutant kPlan[9] = {{},
+                            {"1", "0,15", "0,15"},
+                            {"2", "3", "1,5"},
+                            {"3", "0,06", "0,06"},
+                            {"4", "1,5", "3"},
+                            {"1", "0,1", "10"},
+                            {"2", "0,1", "10"},
+                            {"3", "0,04", "4"},
+                            {"4", "1,5", "150"}};
+const char* const kPlanK[9] = {"", "7,5", "6", "4,5", "3", "7,5", "6", "4,5", "3"};
+const char* const kPlanB[9] = {"", "2,4", "1,31", "1", "0,86", "2,4", "1,31", "1", "0,86"};
+const char* const kPlanGrid[9] = {"", "0,0924", "0,3755", "0,9336", "0,9998", "1", "1", "1", "1"};
+const char* const kPlanStore[9] = {"", "0,092", "0,375", "0,934", "1", "1", "1", "1", "1"};
+// The unrounded risks of pollutants 1 to 4, worked out to 300 bits.
+const double kPlanRisk[5] = {0, 0.09236490323937761, 0.37547352937602846, 0.9336070099779459,
+                             0.9998180394943688};
+
+std::string Key(int i) { return std::to_string(i); }
+
+}  // namespace
+
+class RiskWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void showListsStoredTextsUnchanged();
+  void calculationFillsGridStoreAndRiskValues();
+  void failureStopsAtItsPollutant_data();
+  void failureStopsAtItsPollutant();
+  void calculationRereadsStoreAndShowKeepsResults();
+  void diagramButtonShowsDiagramModally();
+  void diagramShowsRiskValuesAtEachShowing();
+  void diagramRelabelsLegendFromStore();
+
+ private:
+  void WritePlan(int from = 1, int to = 8);
+  void ExpectPlanRow(int i);
+
+  std::unique_ptr<ProgramFolder> folder_;
+  std::unique_ptr<ErrorRecorder> errors_;
+};
+
+void RiskWindowTest::initTestCase() {
+  for (int i = 1; i <= 8; ++i) QCOMPARE(RiskValues[i], 0.0);
+}
+
+void RiskWindowTest::init() {
+  QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+  folder_ = std::make_unique<ProgramFolder>();
+  errors_ = std::make_unique<ErrorRecorder>();
+  Form8 = new TForm8;
+  Form10 = new TForm10;
+}
+
+void RiskWindowTest::cleanup() {
+  delete Form10;
+  delete Form8;
+  Form10 = nullptr;
+  Form8 = nullptr;
+  errors_.reset();
+  folder_.reset();
+}
+
+void RiskWindowTest::WritePlan(int from, int to) {
+  for (int i = from; i <= to; ++i) {
+    folder_->Write("kp", Key(i), kPlan[i].kp);
+    folder_->Write("PDK", Key(i), kPlan[i].pdk);
+    folder_->Write("kon", Key(i), kPlan[i].kon);
+  }
+}
+
+void RiskWindowTest::ExpectPlanRow(int i) {
+  const mirtal::TStringGrid* g = Form8->StringGrid1;
+  QCOMPARE(g->Cell(4, i), QString::fromUtf8(kPlanK[i]));
+  QCOMPARE(g->Cell(5, i), QString::fromUtf8(kPlanB[i]));
+  QCOMPARE(g->Cell(6, i), QString::fromUtf8(kPlanGrid[i]));
+  QCOMPARE(folder_->Read("risk", Key(i)), std::string(kPlanStore[i]));
+  if (i <= 4) {
+    QCOMPARE(RiskValues[i], kPlanRisk[i]);
+  } else {
+    QCOMPARE(RiskValues[i], 1.0);
+  }
+}
+
+void RiskWindowTest::showListsStoredTextsUnchanged() {
+  folder_->Write("PDK", "2", "3,000");
+  folder_->Write("kp", "2", "+4");
+  folder_->Write("kon", "2", "1,5E-2");
+  folder_->Write("Naz", "6", "");
+  Form8->Show();
+
+  const mirtal::TStringGrid* g = Form8->StringGrid1;
+  QCOMPARE(g->ColCount(), 4);
+  QCOMPARE(g->RowCount(), 9);
+  QCOMPARE(g->ColWidth(0), 140);
+  for (int c = 1; c < 4; ++c) QCOMPARE(g->ColWidth(c), 85);
+  QCOMPARE(g->Cell(0, 0), QStringLiteral("       Названия ЗВ"));
+  QCOMPARE(g->Cell(1, 0), QStringLiteral("     ПДК"));
+  QCOMPARE(g->Cell(2, 0), QStringLiteral("Концентрация"));
+  QCOMPARE(g->Cell(3, 0), QStringLiteral("Класс опасн."));
+  QCOMPARE(g->Cell(0, 1), QStringLiteral("пыль гипсовая"));
+  QCOMPARE(g->Cell(0, 7), QStringLiteral("абразивно-металлическая пыль"));
+  QCOMPARE(g->Cell(1, 2), QStringLiteral("3,000"));
+  QCOMPARE(g->Cell(2, 2), QStringLiteral("1,5E-2"));
+  QCOMPARE(g->Cell(3, 2), QStringLiteral("+4"));
+  QCOMPARE(g->Cell(1, 1), QStringLiteral("0,15"));
+  QCOMPARE(g->Cell(3, 8), QStringLiteral("4"));
+  // No concentration saved yet, and a name removed: empty cells, no error.
+  QCOMPARE(g->Cell(2, 1), QString());
+  QCOMPARE(g->Cell(0, 6), QString());
+  QVERIFY(!Form8->Button3->isEnabled());
+  QVERIFY(errors_->Messages().isEmpty());
+}
+
+void RiskWindowTest::calculationFillsGridStoreAndRiskValues() {
+  WritePlan();
+  Form8->Show();
+  QTest::mouseClick(Form8->Button1, Qt::LeftButton);
+
+  QCOMPARE(errors_->Messages(), QStringList());
+  const mirtal::TStringGrid* g = Form8->StringGrid1;
+  QCOMPARE(g->ColCount(), 7);
+  for (int c = 4; c < 7; ++c) QCOMPARE(g->ColWidth(c), 85);
+  QCOMPARE(g->Cell(4, 0), QStringLiteral("Коэф-т запаса"));
+  QCOMPARE(g->Cell(5, 0), QStringLiteral("Коэф-т изо-и"));
+  QCOMPARE(g->Cell(6, 0), QStringLiteral("Риск"));
+  for (int i = 1; i <= 8; ++i) ExpectPlanRow(i);
+  QVERIFY(Form8->Button3->isEnabled());
+  // The shown texts stay as stored.
+  QCOMPARE(g->Cell(2, 1), QStringLiteral("0,15"));
+}
+
+void RiskWindowTest::failureStopsAtItsPollutant_data() {
+  QTest::addColumn<QString>("kp");
+  QTest::addColumn<QString>("kon");
+  QTest::addColumn<QString>("pdk");
+  QTest::addColumn<QString>("message");
+  QTest::newRow("class 0") << "0" << "0,1" << "0,1" << "Floating point division by zero.";
+  QTest::newRow("class 5") << "5" << "0,1" << "0,1" << "Floating point division by zero.";
+  QTest::newRow("class 0, no concentration")
+      << "0" << "0" << "0,1" << "Invalid floating point operation.";
+  QTest::newRow("concentration 0") << "3" << "0" << "0,1" << "Floating point division by zero.";
+  QTest::newRow("ПДК 0") << "2" << "0,1" << "0" << "Floating point division by zero.";
+  QTest::newRow("class with a fraction") << "3,0" << "0,1" << "0,1"
+                                         << "'3,0' is not a valid integer value.";
+  QTest::newRow("class missing") << "" << "0,1" << "0,1" << "'' is not a valid integer value.";
+  QTest::newRow("concentration missing")
+      << "3" << "" << "0,1" << "'' is not a valid floating point value.";
+  QTest::newRow("ПДК with a point") << "3" << "0,1" << "0.1"
+                                     << "'0.1' is not a valid floating point value.";
+  QTest::newRow("class read before concentration")
+      << "x" << "y" << "z" << "'x' is not a valid integer value.";
+  QTest::newRow("concentration read before ПДК")
+      << "3" << "y" << "z" << "'y' is not a valid floating point value.";
+}
+
+void RiskWindowTest::failureStopsAtItsPollutant() {
+  QFETCH(QString, kp);
+  QFETCH(QString, kon);
+  QFETCH(QString, pdk);
+  QFETCH(QString, message);
+
+  // A first full calculation leaves figures that pollutants 5 to 8 must keep.
+  WritePlan();
+  Form8->Show();
+  Form8->Button1->click();
+  QCOMPARE(errors_->Messages(), QStringList());
+  const double earlier[9] = {0, 0, 0, 0, 0, 0.5, 0.25, 0.125, 0.0625};
+  for (int i = 5; i <= 8; ++i) RiskValues[i] = earlier[i];
+
+  // Now pollutants 1 to 4 swap their figures and pollutant 5 fails.
+  for (int i = 1; i <= 4; ++i) {
+    folder_->Write("kp", Key(i), kPlan[5 - i].kp);
+    folder_->Write("PDK", Key(i), kPlan[5 - i].pdk);
+    folder_->Write("kon", Key(i), kPlan[5 - i].kon);
+  }
+  folder_->Write("kp", "5", kp.toStdString());
+  folder_->Write("kon", "5", kon.toStdString());
+  folder_->Write("PDK", "5", pdk.toStdString());
+  folder_->Write("kon", "6", "0,1");
+  Form8->Button1->click();
+
+  QCOMPARE(errors_->Messages(), QStringList{message});
+  QVERIFY(Form8->Button3->isEnabled());
+  const mirtal::TStringGrid* g = Form8->StringGrid1;
+  QCOMPARE(g->ColCount(), 7);
+  for (int i = 1; i <= 4; ++i) {
+    QCOMPARE(g->Cell(4, i), QString::fromUtf8(kPlanK[5 - i]));
+    QCOMPARE(g->Cell(5, i), QString::fromUtf8(kPlanB[5 - i]));
+    QCOMPARE(g->Cell(6, i), QString::fromUtf8(kPlanGrid[5 - i]));
+    QCOMPARE(folder_->Read("risk", Key(i)), std::string(kPlanStore[5 - i]));
+    QCOMPARE(RiskValues[i], kPlanRisk[5 - i]);
+  }
+  for (int i = 5; i <= 8; ++i) {
+    QCOMPARE(g->Cell(6, i), QStringLiteral("1"));
+    QCOMPARE(folder_->Read("risk", Key(i)), std::string("1"));
+    QCOMPARE(RiskValues[i], earlier[i]);
+  }
+}
+
+void RiskWindowTest::calculationRereadsStoreAndShowKeepsResults() {
+  WritePlan();
+  Form8->Show();
+  folder_->Write("kon", "1", "0,3");  // class 1 at twice its ПДК: 0.40040996...
+  Form8->Button1->click();
+  QCOMPARE(errors_->Messages(), QStringList());
+  const mirtal::TStringGrid* g = Form8->StringGrid1;
+  QCOMPARE(g->Cell(2, 1), QStringLiteral("0,15"));
+  QCOMPARE(g->Cell(6, 1), QStringLiteral("0,4004"));
+  QCOMPARE(folder_->Read("risk", "1"), std::string("0,4"));
+
+  Form8->Button2->click();
+  QVERIFY(!Form8->isVisible());
+  folder_->Write("kon", "1", "0,15");
+  Form8->Show();
+  QCOMPARE(g->ColCount(), 7);
+  QCOMPARE(g->Cell(2, 1), QStringLiteral("0,15"));
+  QCOMPARE(g->Cell(6, 1), QStringLiteral("0,4004"));
+  QVERIFY(Form8->Button3->isEnabled());
+  Form8->Button1->click();
+  QCOMPARE(g->Cell(6, 1), QStringLiteral("0,0924"));
+}
+
+void RiskWindowTest::diagramButtonShowsDiagramModally() {
+  WritePlan();
+  Form8->Show();
+  Form8->Button1->click();
+  bool shown = false;
+  QTimer::singleShot(0, Form10, [&] {
+    shown = Form10->isVisible() && Form10->IsShowingModal();
+    for (int k = 1; k <= 8; ++k) {
+      if (Form10->Chartfx1->Values(0).value(k - 1, -1) != RiskValues[k]) shown = false;
+    }
+    Form10->Button1->click();
+  });
+  Form8->Button3->click();
+  QVERIFY(shown);
+  QVERIFY(!Form10->isVisible());
+  QCOMPARE(errors_->Messages(), QStringList());
+}
+
+void RiskWindowTest::diagramShowsRiskValuesAtEachShowing() {
+  const double first[9] = {0, 1.0 / 3, 0.09236490323937761, 0, 1, 0.5, 1e-7, 0.99999, 2.0 / 3};
+  for (int k = 1; k <= 8; ++k) RiskValues[k] = first[k];
+  Form10->Show();
+  mirtal::TChartfx* chart = Form10->Chartfx1;
+  QCOMPARE(chart->SeriesCount(), 1);
+  QCOMPARE(chart->PointCount(), 8);
+  QVERIFY(!chart->IsDataOpen());
+  for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], first[k]);
+
+  // The drawing: bar k in category "k" with legend colour k, values from 0.
+  const auto series = chart->Chart()->series();
+  QCOMPARE(series.size(), 1);
+  auto* bars = qobject_cast<QStackedBarSeries*>(series.first());
+  QVERIFY(bars);
+  QCOMPARE(bars->count(), 8);
+  for (int k = 1; k <= 8; ++k) {
+    QBarSet* set = bars->barSets()[k - 1];
+    QCOMPARE(set->at(k - 1), first[k]);
+    QCOMPARE(set->sum(), first[k]);
+  }
+  QCOMPARE(bars->barSets()[0]->color(), QColor(0, 128, 0));
+  QCOMPARE(bars->barSets()[7]->color(), QColor(0, 255, 0));
+  const auto categories = chart->Chart()->axes(Qt::Horizontal);
+  QCOMPARE(categories.size(), 1);
+  QCOMPARE(qobject_cast<QBarCategoryAxis*>(categories.first())->categories(),
+           (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  const auto values = chart->Chart()->axes(Qt::Vertical);
+  QCOMPARE(values.size(), 1);
+  auto* axis = qobject_cast<QValueAxis*>(values.first());
+  QCOMPARE(axis->min(), 0.0);
+  QVERIFY(axis->max() >= 1.0);
+
+  // The same values again without a calculation; new ones after it.
+  Form10->Button1->click();
+  Form10->Show();
+  for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], first[k]);
+  Form10->Button1->click();
+  for (int k = 1; k <= 8; ++k) RiskValues[k] = k / 10.0;
+  Form10->Show();
+  QCOMPARE(chart->PointCount(), 8);
+  for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], k / 10.0);
+  QCOMPARE(chart->Chart()->axes().size(), 2);
+  QCOMPARE(chart->Chart()->series().size(), 1);
+  QCOMPARE(errors_->Messages(), QStringList());
+}
+
+void RiskWindowTest::diagramRelabelsLegendFromStore() {
+  QLabel* labels[8] = {Form10->Label1, Form10->Label2, Form10->Label3, Form10->Label4,
+                       Form10->Label5, Form10->Label6, Form10->Label7, Form10->Label8};
+  QCOMPARE(labels[0]->text(), QStringLiteral("Label1"));
+  Form10->Show();
+  const char* names[8] = {"пыль гипсовая",       "оксид углерода", "оксид азота",
+                          "пыль металлическая",  "пыль древесная", "пыль цемента",
+                          "абразивно-металлическая пыль", "углеводороды"};
+  for (int k = 0; k < 8; ++k) QCOMPARE(labels[k]->text(), QString::fromUtf8(names[k]));
+  for (int k = 0; k < 8; ++k)
+    QVERIFY(labels[k]->geometry().right() < (k < 4 ? 248 : 529));
+
+  Form10->close();
+  folder_->Write("Naz", "3", "диоксид азота");
+  folder_->Write("Naz", "8", "");
+  Form10->Show();
+  QCOMPARE(labels[2]->text(), QStringLiteral("диоксид азота"));
+  QCOMPARE(labels[7]->text(), QString());
+  QCOMPARE(labels[0]->text(), QStringLiteral("пыль гипсовая"));
+  QCOMPARE(errors_->Messages(), QStringList());
+}
+
+QTEST_MAIN(RiskWindowTest)
+#include "risk_window_test.moc"
