@@ -22,6 +22,7 @@ void TStringGrid::SetColCount(int count) {
     setColumnWidth(c, defaultColWidth_);
     for (int r = 0; r < rowCount(); ++r) StyleCell(c, r);
   }
+  TakeOutsideCells();
 }
 
 void TStringGrid::SetRowCount(int count) {
@@ -31,6 +32,7 @@ void TStringGrid::SetRowCount(int count) {
     setRowHeight(r, defaultRowHeight_);
     for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
   }
+  TakeOutsideCells();
 }
 
 void TStringGrid::SetDefaultColWidth(int width) {
@@ -46,13 +48,34 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 void TStringGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
 
 QString TStringGrid::Cell(int col, int row) const {
+  if (col >= columnCount() || row >= rowCount()) return outside_.value({col, row});
   const QTableWidgetItem* it = item(row, col);
   return it ? it->text() : QString();
 }
 
+// A cell beyond the grid's current size keeps its text until the grid grows to it.
 void TStringGrid::SetCell(int col, int row, const QString& text) {
+  if (col < 0 || row < 0) return;
+  if (col >= columnCount() || row >= rowCount()) {
+    outside_.insert({col, row}, text);
+    return;
+  }
   if (!item(row, col)) StyleCell(col, row);
   item(row, col)->setText(text);
+  item(row, col)->setToolTip(text.trimmed().isEmpty() ? QString() : text.trimmed());
+}
+
+void TStringGrid::TakeOutsideCells() {
+  for (auto it = outside_.begin(); it != outside_.end();) {
+    if (it.key().first < columnCount() && it.key().second < rowCount()) {
+      const auto [col, row] = it.key();
+      const QString text = it.value();
+      it = outside_.erase(it);
+      SetCell(col, row, text);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void TStringGrid::StyleCell(int col, int row) {

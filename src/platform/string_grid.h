@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QMap>
+#include <QPair>
 #include <QTableWidget>
 
 namespace mirtal {
 
-// A text grid with the first row and the first column fixed (shaded, never
-// selected), cells that cannot be edited, and cell access by column and row.
+// A text grid with the first row and the first column fixed (shaded), cells that
+// cannot be edited, and cell access by column and row. A cell's full text is its
+// tooltip, for the names that a narrow column cuts short.
 class TStringGrid : public QTableWidget {
   Q_OBJECT
 
@@ -26,6 +29,9 @@ class TStringGrid : public QTableWidget {
 
  private:
   void StyleCell(int col, int row);
+  void TakeOutsideCells();
+
+  QMap<QPair<int, int>, QString> outside_;
 
   int defaultColWidth_ = 64;
   int defaultRowHeight_ = 24;

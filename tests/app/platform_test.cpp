@@ -1,0 +1,43 @@
+#include <QTest>
+
+#include "platform/form.h"
+#include "platform/string_grid.h"
+
+class PlatformTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void gridKeepsACellBeyondItsSizeUntilItGrows() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(10);
+    grid.SetCell(4, 0, QStringLiteral("     КОП"));
+    QCOMPARE(grid.ColCount(), 4);
+    QCOMPARE(grid.Cell(4, 0), QStringLiteral("     КОП"));
+    grid.SetColCount(5);
+    QCOMPARE(grid.Cell(4, 0), QStringLiteral("     КОП"));
+    QCOMPARE(grid.item(0, 4)->text(), QStringLiteral("     КОП"));
+  }
+
+  void gridCellsAreNotEditableAndShowTheirFullTextAsTooltip() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetCell(0, 1, QStringLiteral("абразивно-металлическая пыль"));
+    QVERIFY(!(grid.item(1, 0)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(grid.item(1, 0)->toolTip(), QStringLiteral("абразивно-металлическая пыль"));
+  }
+
+  void newColumnsTakeTheDefaultWidth() {
+    mirtal::TStringGrid grid;
+    grid.SetDefaultColWidth(80);
+    grid.SetColCount(4);
+    grid.SetColWidth(0, 160);
+    grid.SetColCount(5);
+    QCOMPARE(grid.ColWidth(0), 160);
+    QCOMPARE(grid.ColWidth(4), 80);
+  }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "platform_test.moc"
