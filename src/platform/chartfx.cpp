@@ -29,20 +29,28 @@ constexpr int kMaxSeries = 32767;
 }  // namespace
 
 TChartfx::TChartfx(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+// The chart is built at its first use: it is costly, and start-up creates the
+// diagram window long before anyone opens it.
+QChartView* TChartfx::View() const {
+  if (view_) return view_;
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->legend()->hide();
   chart->setMargins(QMargins(4, 4, 4, 4));
   chart->setBackgroundRoundness(0);
-  view_ = new QChartView(chart, this);
+  auto* self = const_cast<TChartfx*>(this);
+  view_ = new QChartView(chart, self);
   view_->setObjectName(QStringLiteral("ChartView"));
   view_->setRenderHint(QPainter::Antialiasing);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(view_);
+  self->layout()->addWidget(view_);
+  return view_;
 }
 
-QChart* TChartfx::Chart() const { return view_->chart(); }
+QChart* TChartfx::Chart() const { return View()->chart(); }
 
 void TChartfx::RequireKind(short kind) const {
   if (kind != kChartValues)
@@ -92,7 +100,7 @@ QList<double> TChartfx::Values(int series) const {
 }
 
 void TChartfx::Draw() {
-  QChart* chart = view_->chart();
+  QChart* chart = Chart();
   chart->removeAllSeries();
   const QFont font = VclFont(QStringLiteral("MS Sans Serif"), 8);
   // The axes are made at the first drawing and kept: replacing them leaves old labels painted.

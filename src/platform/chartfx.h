@@ -45,10 +45,11 @@ class TChartfx : public QWidget {
   QChart* Chart() const;
 
  private:
+  QChartView* View() const;
   void RequireKind(short kind) const;
   void Draw();
 
-  QChartView* view_;
+  mutable QChartView* view_ = nullptr;
   QBarCategoryAxis* categories_ = nullptr;
   QValueAxis* values_ = nullptr;
   QList<QList<double>> pending_;
