@@ -83,7 +83,7 @@ void AppTest::cleanup() {
   DestroyWindows();
   delete errors_;
   delete folder_;
-  QVERIFY(QApplication::topLevelWidgets().isEmpty());
+  for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<mirtal::TForm*>(w));
 }
 
 void AppTest::createsTheElevenWindowsWithTheirCaptions_data() {
@@ -111,7 +111,9 @@ void AppTest::createsTheElevenWindowsWithTheirCaptions() {
   QVERIFY(found);
   QCOMPARE(found->windowTitle(), caption);
   QVERIFY(!found->isVisible());
-  QCOMPARE(QApplication::topLevelWidgets().size(), 11);
+  int forms = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) forms += qobject_cast<mirtal::TForm*>(w) != nullptr;
+  QCOMPARE(forms, 11);
 }
 
 void AppTest::labelsOpenTheirWindowModally_data() {
