@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace mirtal {
+
+class IniFile;
+
+inline constexpr int kPollutantCount = 8;
+inline constexpr std::uint32_t kLastSourceIndex = 17;
+
+// Eight doubles indexed by pollutant number 1 to 8.
+class PollutantValues {
+ public:
+  double& operator[](int pollutant) { return values_.at(static_cast<std::size_t>(pollutant - 1)); }
+  double operator[](int pollutant) const {
+    return values_.at(static_cast<std::size_t>(pollutant - 1));
+  }
+  void Clear() { values_.fill(0); }
+  friend bool operator==(const PollutantValues&, const PollutantValues&) = default;
+
+ private:
+  std::array<double, kPollutantCount> values_{};
+};
+
+// The numbers parsed from the six input boxes.
+struct SourceInputs {
+  double In1 = 0, In2 = 0, In3 = 0, In4 = 0, In5 = 0, In6 = 0;
+};
+
+// What a computation leaves behind: the last pair computed and the running totals.
+struct EmissionState {
+  double SecondEmission = 0;
+  double AnnualEmission = 0;
+  PollutantValues SecondTotals;
+  PollutantValues AnnualTotals;
+};
+
+struct SourceOutcome {
+  EmissionState state;
+  // The values for the result boxes Edit7 to Edit10; a box without one is left alone.
+  std::array<std::optional<double>, 4> shown;
+};
+
+// Computes source sourceIndex + 1 (index 0 to 17) on top of the state before it.
+// On a floating-point fault it throws and the caller's state stays as it was, so a
+// corrected retry never counts a total twice.
+SourceOutcome ComputeSource(std::uint32_t sourceIndex, const SourceInputs& in,
+                            const EmissionState& before);
+
+// The sixteen entries "Sec" 1, "God" 1, "Sec" 2, ... "God" 8, each rounded to
+// thousandths; a refused write stops at that entry.
+void WriteTotals(IniFile& store, const PollutantValues& second, const PollutantValues& annual,
+                 char separator);
+
+}  // namespace mirtal

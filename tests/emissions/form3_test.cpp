@@ -1,0 +1,602 @@
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "emissions/form3.h"
+#include "store/ini_file.h"
+#include "support/window_test_support.h"
+
+namespace {
+
+using mirtal::test::ErrorRecorder;
+using mirtal::test::ProgramFolder;
+
+const QString kSource1Title =
+    QStringLiteral("Источник №1. Выгрузка гипсового камня из автомашин на строительную площадку");
+const QString kDustSecond = QStringLiteral("Секудный выброс пыли");
+const QString kDustAnnual = QStringLiteral("Годовой выброс пыли");
+
+// The window and everything it needs, in a program folder of its own.
+struct Fixture {
+  ProgramFolder folder;
+  ErrorRecorder errors;
+  std::unique_ptr<TForm3> form = std::make_unique<TForm3>();
+
+  Fixture() {
+    Form3 = form.get();
+    form->Show();
+  }
+  ~Fixture() {
+    form->close();
+    Form3 = nullptr;
+  }
+
+  void Calculate() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+  void Next() { QTest::mouseClick(form->Button3, Qt::LeftButton); }
+
+  QLabel* InputLabel(int row) const {
+    return form->findChild<QLabel*>(QStringLiteral("Label%1").arg(row + 1));
+  }
+  QLineEdit* InputEdit(int row) const {
+    return form->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(row));
+  }
+  QLabel* ResultLabel(int row) const {
+    return form->findChild<QLabel*>(QStringLiteral("Label%1").arg(row + 7));
+  }
+  QLineEdit* ResultEdit(int row) const {
+    return form->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(row + 6));
+  }
+
+  // The shown rows as "1 2 3"; a row's label and box must agree.
+  QString ShownInputRows() const {
+    QStringList rows;
+    for (int k = 1; k <= 6; ++k) {
+      if (InputLabel(k)->isHidden() != InputEdit(k)->isHidden()) return QStringLiteral("split row");
+      if (!InputEdit(k)->isHidden()) rows << QString::number(k);
+    }
+    return rows.join(' ');
+  }
+  QString ShownResultRows() const {
+    QStringList rows;
+    for (int k = 1; k <= 4; ++k) {
+      if (ResultLabel(k)->isHidden() != ResultEdit(k)->isHidden()) return QStringLiteral("split row");
+      if (!ResultEdit(k)->isHidden()) rows << QString::number(k);
+    }
+    return rows.join(' ');
+  }
+  // Captions of the shown result rows, and the texts of their boxes.
+  QStringList ResultCaptions() const {
+    QStringList c;
+    for (int k = 1; k <= 4; ++k)
+      if (!ResultLabel(k)->isHidden()) c << ResultLabel(k)->text();
+    return c;
+  }
+  QStringList Results() const {
+    QStringList c;
+    for (int k = 1; k <= 4; ++k)
+      if (!ResultEdit(k)->isHidden()) c << ResultEdit(k)->text();
+    return c;
+  }
+  QString Buttons() const {
+    return QStringLiteral("%1 %2").arg(form->Button1->isEnabled() ? "calc" : "-",
+                                       form->Button3->isEnabled() ? "next" : "-");
+  }
+
+  // Calculate and Next from source 1 up to source `source`, which is then prepared.
+  void WalkTo(int source) {
+    while (static_cast<int>(form->SourceIndex) + 1 < source) {
+      Calculate();
+      Next();
+    }
+  }
+
+  QString Table(int source, const std::string& key) const {
+    return QString::fromStdString(
+        mirtal::IniFile(folder.Path() / "tivro.ini").Read(std::to_string(source - 1), key));
+  }
+  QString Store(const char* section, int key) const {
+    return QString::fromStdString(folder.Read(section, std::to_string(key)));
+  }
+};
+
+// Source 1 as the window first shows it.
+void VerifyInitialState(const Fixture& f) {
+  QCOMPARE(f.form->Label1->text(), kSource1Title);
+  QCOMPARE(f.form->Label2->text(), QStringLiteral("Концентрация загрязненного воздуха (г/м3)"));
+  QCOMPARE(f.form->Label3->text(), QStringLiteral("Объем загрязненного воздуха (м3/сек)"));
+  QCOMPARE(f.form->Label4->text(), QStringLiteral("Время работы (час/год)"));
+  QCOMPARE(f.form->Edit1->text(), QStringLiteral("0,185"));
+  QCOMPARE(f.form->Edit2->text(), QStringLiteral("1,85"));
+  QCOMPARE(f.form->Edit3->text(), QStringLiteral("2000"));
+  QCOMPARE(f.form->Edit4->text(), QStringLiteral("1"));
+  QCOMPARE(f.form->Edit5->text(), QStringLiteral("1"));
+  QCOMPARE(f.form->Edit6->text(), QStringLiteral("1"));
+  QCOMPARE(f.ShownInputRows(), QStringLiteral("1 2 3"));
+  QCOMPARE(f.ResultCaptions(), QStringList({kDustSecond, kDustAnnual}));
+  QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2"));
+  for (int k = 1; k <= 4; ++k) QCOMPARE(f.ResultEdit(k)->text(), QString());
+  QCOMPARE(f.Buttons(), QStringLiteral("calc next"));
+  QCOMPARE(f.form->SourceIndex, 0u);
+  for (int p = 1; p <= 8; ++p) {
+    QCOMPARE(f.form->SecondTotals[p], 0.0);
+    QCOMPARE(f.form->AnnualTotals[p], 0.0);
+  }
+}
+
+// What Next puts up for each source, and what its Calculate shows with the shipped
+// presets (figures from exact extended arithmetic, expected_figures.py).
+struct Stop {
+  int source;
+  const char* inputRows;
+  QStringList captionsAfterNext;
+  const char* resultRowsAfterNext;
+  QStringList shown;
+};
+
+const QString kCO = QStringLiteral("Секундный выброс оксида углерода");
+const QString kCOAnnual = QStringLiteral("Годовой выброс оксида углерода");
+const QString kNO = QStringLiteral("Секундный выброс оксида азота");
+const QString kNOAnnual = QStringLiteral("Годовой выброс оксида азота");
+
+QList<Stop> Pass() {
+  const QStringList dust = {kDustSecond, kDustAnnual};
+  const QStringList dust8 = {QStringLiteral("Секундный выброс пыли"), QStringLiteral("Годовой выброс пыли")};
+  return {
+      {1, "1 2 3", dust, "1 2", {"0,34225", "2,4642"}},
+      {2, "1 2", dust, "1 2", {"0,035", "0,504"}},
+      {3, "1 2 3 4", dust, "1 2", {"0,06", "0,324"}},
+      {4, "1 2 3 4", dust, "1 2", {"0,00833333333333333", "0,045"}},
+      {5, "1 2 3 4", dust, "1 2", {"0,0111111111111111", "0,06"}},
+      {6, "1 2 3 4 5", dust, "1 2", {"0,048", "0,13824"}},
+      {7, "1 2 3", dust, "1 2", {"0,062", "0,40176", "0,011", "0,07128"}},
+      {8, "1 2 3 4", dust8, "1 2", {"0,015", "0,081"}},
+      {9, "1 2 3", dust8, "1 2", {"0,024", "0,1296"}},
+      {10, "1 2 3 4", dust8, "1 2", {"0,00555555555555556", "0,02"}},
+      {11, "1 2 3", dust8, "1 2", {"0,05", "6E-5"}},
+      {12, "1 2 3", dust8, "1 2", {"0,024", "0,13824"}},
+      {13, "1 2 3",
+       {"Фрезерный станок", "Заточной станок", "Сверлильный станок", "Токарный станок"},
+       "1 2 3 4", {"0,076824", "0,0495", "0,0759984", "0,0386"}},
+      {14, "1 2 3",
+       {"Циркулярный станок", "Фуговальный станок", "Рейсмусный станок", "Фрезерный станок"},
+       "1 2 3 4", {"0,004968", "0,294408", "0,033696", "0,118584"}},
+      {15, "1 2 3", {"Секундный выброс цементной пыли", "Годовой выброс цементной пыли"}, "1 2",
+       {"0,0416666666666667", "0,12"}},
+      {16, "1 2 3",
+       {"Секундный выброс абразивно-металлической пыли", "Годовой выброс абразивно-металлической пыли"},
+       "1 2", {"0,002", "0,00288"}},
+      {17, "1 2 3 4",
+       {"Секундный выброс углеводородов (бензин)", "Секундный выброс углеводородов (дизтопливо)",
+        "Годовой выброс углеводородов (бензин)", "Годовой выброс углеводородов (дизтопливо)"},
+       "1 2 3 4", {"0,58", "0,00314", "0,108", "0,001944"}},
+      {18, "1 2", {"Секундный выброс углеводородов", "Годовой выброс углеводородов"}, "1 2",
+       {"0,0788333333333333", "0,0323972602739726"}},
+  };
+}
+
+// The sixteen entries of a pass with the shipped presets, each total rounded to thousandths.
+const char* const kStoredSec[8] = {"0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
+const char* const kStoredGod[8] = {"3,904", "0,402", "0,071", "0,241", "0,452", "0,12", "0,003", "0,142"};
+
+void VerifyStoredPass(const Fixture& f) {
+  for (int p = 1; p <= 8; ++p) {
+    QCOMPARE(f.Store("Sec", p), QString::fromUtf8(kStoredSec[p - 1]));
+    QCOMPARE(f.Store("God", p), QString::fromUtf8(kStoredGod[p - 1]));
+  }
+}
+
+void RunPass(Fixture& f) {
+  for (int source = 1; source <= 18; ++source) {
+    f.Calculate();
+    if (source < 18) f.Next();
+  }
+}
+
+}  // namespace
+
+class TestForm3 : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+  void placesAndCaptions_data();
+  void placesAndCaptions();
+  void initialState();
+  void tabOrder();
+  void fullPassWithShippedPresets();
+  void buttonStates();
+  void nextAtFirstShowSkipsSource1();
+  void nextLeavesOneBlank();
+  void source7CaptionsChangeAtCalculate();
+  void source18KeepsHiddenResultsOfSource17();
+  void failedParseKeepsSourceCalculable();
+  void failedRetryCountsOnce();
+  void floatingFaultKeepsSourceCalculable_data();
+  void floatingFaultKeepsSourceCalculable();
+  void source18WritesOnlyWhenCalculateSucceeds();
+  void refusedWriteLeavesSource18Calculable();
+  void reshowMidPassStartsCleanPass();
+  void completedPassStaysCompleted();
+  void missingSourceTable();
+  void screenshots();
+};
+
+void TestForm3::placesAndCaptions_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("GroupBox1") << "GroupBox1" << QRect(8, 8, 609, 57) << "Источники ";
+  QTest::newRow("GroupBox2") << "GroupBox2" << QRect(8, 69, 353, 316) << "Введите следующие коэффициенты";
+  QTest::newRow("GroupBox3") << "GroupBox3" << QRect(376, 69, 241, 316) << "Результат ";
+  QTest::newRow("Label1") << "Label1" << QRect(14, 18, 571, 31) << QString(kSource1Title);
+  QTest::newRow("Button1") << "Button1" << QRect(40, 400, 145, 25) << "Расчет";
+  QTest::newRow("Button3") << "Button3" << QRect(216, 400, 145, 25) << "Следующий источник";
+  QTest::newRow("Button2") << "Button2" << QRect(472, 400, 145, 25) << "Выход";
+  const int boxTops[6] = {24, 69, 112, 160, 208, 256};
+  const int labelTops[6] = {29, 72, 112, 160, 208, 256};
+  for (int k = 1; k <= 6; ++k) {
+    const QString edit = QStringLiteral("Edit%1").arg(k);
+    QTest::newRow(qPrintable(edit)) << edit << QRect(282, boxTops[k - 1], 60, 21) << QString();
+    const QString label = QStringLiteral("Label%1").arg(k + 1);
+    QTest::newRow(qPrintable(label)) << label << QRect(16, labelTops[k - 1], 0, 0) << QString();
+  }
+  const int resultBoxTops[4] = {48, 112, 184, 248};
+  const int resultLabelTops[4] = {24, 88, 160, 224};
+  for (int k = 1; k <= 4; ++k) {
+    const QString edit = QStringLiteral("Edit%1").arg(k + 6);
+    QTest::newRow(qPrintable(edit)) << edit << QRect(90, resultBoxTops[k - 1], 60, 21) << QString();
+    const QString label = QStringLiteral("Label%1").arg(k + 7);
+    QTest::newRow(qPrintable(label)) << label << QRect(8, resultLabelTops[k - 1], 0, 0) << QString();
+  }
+}
+
+void TestForm3::placesAndCaptions() {
+  QFETCH(QString, name);
+  QFETCH(QRect, place);
+  QFETCH(QString, caption);
+  Fixture f;
+  QCOMPARE(f.form->windowTitle(), QStringLiteral("Расчет источников выделения ЗВ"));
+  QCOMPARE(f.form->size(), QSize(629, 430));
+  QWidget* w = f.form->findChild<QWidget*>(name);
+  QVERIFY(w);
+  if (place.width() == 0) {
+    QCOMPARE(w->pos(), place.topLeft());  // captions are placed by their top left corner
+  } else {
+    QCOMPARE(w->geometry(), place);
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(w)) QCOMPARE(box->title(), caption);
+  if (auto* button = qobject_cast<QPushButton*>(w)) QCOMPARE(button->text(), caption);
+  if (name == u"Label1") QCOMPARE(qobject_cast<QLabel*>(w)->text(), caption);
+  QString frame = QStringLiteral("Form3");
+  static const QRegularExpression inputs(QStringLiteral("^(Edit[1-6]|Label[2-7])$"));
+  static const QRegularExpression results(QStringLiteral("^(Edit([7-9]|10)|Label([89]|1[01]))$"));
+  if (name == u"Label1") frame = QStringLiteral("GroupBox1");
+  if (inputs.match(name).hasMatch()) frame = QStringLiteral("GroupBox2");
+  if (results.match(name).hasMatch()) frame = QStringLiteral("GroupBox3");
+  QCOMPARE(w->parentWidget()->objectName(), frame);
+}
+
+void TestForm3::initialState() {
+  Fixture f;
+  VerifyInitialState(f);
+  // The placeholders of the hidden rows.
+  QCOMPARE(f.form->Label5->text(), QStringLiteral("Label5"));
+  QCOMPARE(f.form->Label7->text(), QStringLiteral("Label7"));
+  QCOMPARE(f.form->Label10->text(), QStringLiteral("Label10"));
+  QCOMPARE(f.form->Label11->text(), QStringLiteral("Label11"));
+  QVERIFY(f.form->Button2->isEnabled());
+}
+
+void TestForm3::tabOrder() {
+  Fixture f;
+  f.form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+  f.form->Edit1->setFocus();
+  QStringList visited{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 7; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  // Hidden boxes are passed over; Exit comes before Next.
+  QCOMPARE(visited.join(' '), QStringLiteral("Edit1 Edit2 Edit3 Edit7 Edit8 Button1 Button2 Button3"));
+}
+
+void TestForm3::fullPassWithShippedPresets() {
+  Fixture f;
+  const QList<Stop> pass = Pass();
+  for (const Stop& stop : pass) {
+    const QString at = QStringLiteral("source %1").arg(stop.source);
+    QCOMPARE(static_cast<int>(f.form->SourceIndex) + 1, stop.source);
+    QVERIFY2(f.form->Label1->text().startsWith(QStringLiteral("Источник №%1. ").arg(stop.source)),
+             qPrintable(at));
+    QCOMPARE(f.ShownInputRows(), QString::fromLatin1(stop.inputRows));
+    QCOMPARE(f.ResultCaptions(), stop.captionsAfterNext);
+    QCOMPARE(f.ShownResultRows(), QString::fromLatin1(stop.resultRowsAfterNext));
+    if (stop.source > 1) {
+      QCOMPARE(f.form->Label1->text(), f.Table(stop.source, "1"));
+      const int rows = stop.inputRows[0] ? (static_cast<int>(std::strlen(stop.inputRows)) + 1) / 2 : 0;
+      for (int k = 1; k <= rows; ++k) {
+        QCOMPARE(f.InputLabel(k)->text(), f.Table(stop.source, std::to_string(k) + "-1"));
+        QCOMPARE(f.InputEdit(k)->text(), f.Table(stop.source, std::to_string(k) + "-2"));
+      }
+      QCOMPARE(f.form->Edit7->text(), QStringLiteral(" "));
+      QCOMPARE(f.form->Edit8->text(), QStringLiteral(" "));
+      // Rows 3 and 4 that Next shows start empty.
+      if (f.ShownResultRows().size() > 3) {
+        QCOMPARE(f.form->Edit9->text(), QString());
+        QCOMPARE(f.form->Edit10->text(), QString());
+      }
+    }
+    if (stop.source == 2) QCOMPARE(f.form->Edit3->text(), QStringLiteral("2000"));  // hidden, kept
+    if (stop.source == 2)
+      QCOMPARE(f.form->Label1->text(),
+               QStringLiteral("Источник №2. Сдувание пыли с открытого склада гипсового камня на "
+                              "строительной площадке"));
+
+    f.Calculate();
+    QVERIFY2(f.errors.Messages().isEmpty(), qPrintable(f.errors.Messages().join('\n')));
+    QCOMPARE(f.Results(), stop.shown);
+    if (stop.source == 7) {
+      QCOMPARE(f.ResultCaptions(), QStringList({kCO, kCOAnnual, kNO, kNOAnnual}));
+      QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2 3 4"));
+    }
+    if (stop.source < 18) {
+      QCOMPARE(f.Buttons(), QStringLiteral("- next"));
+      f.Next();
+      QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+    }
+  }
+  QCOMPARE(f.Buttons(), QStringLiteral("- -"));
+  VerifyStoredPass(f);
+  // The reference sections that came with the store are untouched.
+  QCOMPARE(f.Store("Naz", 1), QStringLiteral("пыль гипсовая"));
+}
+
+void TestForm3::buttonStates() {
+  Fixture f;
+  QCOMPARE(f.Buttons(), QStringLiteral("calc next"));
+  f.Calculate();
+  QCOMPARE(f.Buttons(), QStringLiteral("- next"));
+  f.Calculate();  // disabled: nothing happens, the totals stay as source 1 set them
+  QCOMPARE(f.form->SecondTotals[1], 0.34225);
+  f.Next();
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  f.Next();  // disabled
+  QCOMPARE(f.form->SourceIndex, 1u);
+  f.WalkTo(18);
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  f.Calculate();
+  QCOMPARE(f.Buttons(), QStringLiteral("- -"));
+  QVERIFY(f.form->Button2->isEnabled());
+  QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+  QVERIFY(f.form->isHidden());
+}
+
+void TestForm3::nextAtFirstShowSkipsSource1() {
+  Fixture f;
+  f.Next();
+  QCOMPARE(f.form->SourceIndex, 1u);
+  QCOMPARE(f.ShownInputRows(), QStringLiteral("1 2"));
+  f.Calculate();
+  // Only source 2 counts for pollutant 1: 0 + 0,035 and 0 + 0,504.
+  QCOMPARE(f.form->SecondTotals[1], 0.035);
+  QCOMPARE(f.form->AnnualTotals[1], 0.504);
+}
+
+void TestForm3::nextLeavesOneBlank() {
+  Fixture f;
+  f.Calculate();
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,34225"));
+  f.Next();
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral(" "));
+  QCOMPARE(f.form->Edit8->text(), QStringLiteral(" "));
+}
+
+void TestForm3::source7CaptionsChangeAtCalculate() {
+  Fixture f;
+  f.WalkTo(7);
+  QCOMPARE(f.ResultCaptions(), QStringList({kDustSecond, kDustAnnual}));
+  QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2"));
+  f.form->Edit2->setText(QStringLiteral("0,50"));
+  f.Calculate();
+  QCOMPARE(f.ResultCaptions(), QStringList({kCO, kCOAnnual, kNO, kNOAnnual}));
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,5"));  // the parsed input shown again
+  QCOMPARE(f.form->Edit8->text(), QStringLiteral("3,24"));  // 1800 x 0,5 x 3600 / 10^6
+  f.Next();
+  QCOMPARE(f.ResultCaptions(),
+           QStringList({QStringLiteral("Секундный выброс пыли"), QStringLiteral("Годовой выброс пыли")}));
+  QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2"));
+  QCOMPARE(f.form->Edit9->text(), QString());
+  QCOMPARE(f.form->Edit10->text(), QString());
+}
+
+void TestForm3::source18KeepsHiddenResultsOfSource17() {
+  Fixture f;
+  f.WalkTo(18);
+  QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2"));
+  QCOMPARE(f.ShownInputRows(), QStringLiteral("1 2"));
+  QCOMPARE(f.form->Edit9->text(), QStringLiteral("0,108"));
+  QCOMPARE(f.form->Edit10->text(), QStringLiteral("0,001944"));
+}
+
+void TestForm3::failedParseKeepsSourceCalculable() {
+  Fixture f;
+  f.form->Edit1->setText(QStringLiteral("abc"));
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'abc' is not a valid floating point value.")});
+  QCOMPARE(f.form->Edit7->text(), QString());
+  QCOMPARE(f.form->Edit8->text(), QString());
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  QCOMPARE(f.form->SecondTotals[1], 0.0);
+
+  f.form->Edit1->setText(QStringLiteral("0,185"));
+  f.Calculate();
+  QCOMPARE(f.errors.Messages().size(), 1);
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,34225"));
+  QCOMPARE(f.form->Edit8->text(), QStringLiteral("2,4642"));
+  QCOMPARE(f.form->SecondTotals[1], 0.34225);
+  QCOMPARE(f.form->AnnualTotals[1], 2.4642);
+  QCOMPARE(f.Buttons(), QStringLiteral("- next"));
+}
+
+void TestForm3::failedRetryCountsOnce() {
+  Fixture f;
+  f.WalkTo(2);
+  f.form->Edit2->setText(QString());
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'' is not a valid floating point value.")});
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  f.form->Edit2->setText(QStringLiteral("4000"));
+  f.Calculate();
+  // 0,34225 + 0,035 and 2,4642 + 0,504, each once.
+  QCOMPARE(f.form->SecondTotals[1], 0.37725);
+  QCOMPARE(f.form->AnnualTotals[1], 2.9682);
+}
+
+void TestForm3::floatingFaultKeepsSourceCalculable_data() {
+  QTest::addColumn<int>("source");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<int>("pollutant");
+  QTest::newRow("cement") << 15 << "Floating point division by zero." << 6;
+  QTest::newRow("abrasive") << 16 << "Invalid floating point operation." << 7;
+}
+
+void TestForm3::floatingFaultKeepsSourceCalculable() {
+  QFETCH(int, source);
+  QFETCH(QString, message);
+  QFETCH(int, pollutant);
+  Fixture f;
+  f.WalkTo(source);
+  const QString hours = f.form->Edit1->text();
+  f.form->Edit1->setText(QStringLiteral("0"));
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{message});
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral(" "));
+  QCOMPARE(f.form->Edit8->text(), QStringLiteral(" "));
+  QCOMPARE(f.form->SecondTotals[pollutant], 0.0);
+  QCOMPARE(f.form->AnnualTotals[pollutant], 0.0);
+
+  f.form->Edit1->setText(hours);
+  f.Calculate();
+  QCOMPARE(f.errors.Messages().size(), 1);
+  QCOMPARE(f.Results(), Pass()[source - 1].shown);
+  QCOMPARE(f.Buttons(), QStringLiteral("- next"));
+}
+
+void TestForm3::source18WritesOnlyWhenCalculateSucceeds() {
+  Fixture f;
+  f.WalkTo(18);
+  f.form->Edit2->setText(QStringLiteral("12O"));  // a letter O
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'12O' is not a valid floating point value.")});
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  QCOMPARE(f.Store("Sec", 1), QString());
+  QCOMPARE(f.Store("God", 8), QString());
+
+  f.form->Edit2->setText(QStringLiteral("120"));
+  f.Calculate();
+  QCOMPARE(f.Buttons(), QStringLiteral("- -"));
+  VerifyStoredPass(f);  // source 18's figures counted once in pollutant 8
+}
+
+void TestForm3::refusedWriteLeavesSource18Calculable() {
+  Fixture f;
+  f.WalkTo(18);
+  std::filesystem::remove(f.folder.StorePath());
+  std::filesystem::create_directory(f.folder.StorePath());
+  const double secondBefore = f.form->SecondTotals[8];
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("Unable to write to %1.")
+                           .arg(QString::fromStdString(f.folder.StorePath().string()))});
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  QCOMPARE(f.form->SecondTotals[8], secondBefore);
+
+  std::filesystem::remove(f.folder.StorePath());
+  f.Calculate();
+  QCOMPARE(f.errors.Messages().size(), 1);
+  QCOMPARE(f.Buttons(), QStringLiteral("- -"));
+  VerifyStoredPass(f);
+}
+
+void TestForm3::reshowMidPassStartsCleanPass() {
+  Fixture f;
+  f.WalkTo(7);
+  f.Calculate();  // source 7: carbon monoxide set, nitrogen oxide added, rows 3 and 4 shown
+  QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2 3 4"));
+  f.form->close();
+  f.form->Show();
+  VerifyInitialState(f);
+  QCOMPARE(f.form->Label5->text(), QStringLiteral("Label5"));
+  QCOMPARE(f.form->Label10->text(), QStringLiteral("Label10"));
+
+  // A whole new pass: nitrogen oxide holds source 7's figures once, not twice.
+  RunPass(f);
+  QVERIFY2(f.errors.Messages().isEmpty(), qPrintable(f.errors.Messages().join('\n')));
+  VerifyStoredPass(f);
+}
+
+void TestForm3::completedPassStaysCompleted() {
+  Fixture f;
+  RunPass(f);
+  VerifyStoredPass(f);
+  const QString title = f.form->Label1->text();
+  f.form->close();
+  f.folder.Write("Sec", "8", "99");
+  f.form->Show();
+  QCOMPARE(f.Buttons(), QStringLiteral("- -"));
+  QCOMPARE(f.form->Label1->text(), title);
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,0788333333333333"));
+  f.Calculate();
+  f.Next();
+  QCOMPARE(f.Store("Sec", 8), QStringLiteral("99"));
+  QCOMPARE(f.form->Label1->text(), title);
+}
+
+void TestForm3::missingSourceTable() {
+  Fixture f;
+  std::filesystem::remove(f.folder.Path() / "tivro.ini");
+  f.Calculate();
+  f.Next();
+  QCOMPARE(f.form->Label1->text(), QString());
+  QCOMPARE(f.form->Label2->text(), QString());
+  QCOMPARE(f.form->Edit1->text(), QString());
+  QCOMPARE(f.ShownInputRows(), QStringLiteral("1 2"));
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'' is not a valid floating point value.")});
+}
+
+// With MIRTAL_SCREENSHOT_DIR set, saves the window at sources 1, 7 (calculated),
+// 13 and 17 for a look.
+void TestForm3::screenshots() {
+  const QString dir = qEnvironmentVariable("MIRTAL_SCREENSHOT_DIR");
+  if (dir.isEmpty()) QSKIP("MIRTAL_SCREENSHOT_DIR not set");
+  Fixture f;
+  QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+  const auto save = [&](const char* name) {
+    QVERIFY(f.form->grab().save(QDir(dir).filePath(QString::fromLatin1(name))));
+  };
+  save("form3-source1.png");
+  f.WalkTo(7);
+  f.Calculate();
+  save("form3-source7.png");
+  f.Next();
+  f.WalkTo(13);
+  save("form3-source13.png");
+  f.WalkTo(17);
+  save("form3-source17.png");
+}
+
+QTEST_MAIN(TestForm3)
+#include "form3_test.moc"
