@@ -1,6 +1,28 @@
 #include "isolines/form9.h"
 
+#include <QFrame>
+#include <QPainter>
+#include <QPolygon>
+#include <QPushButton>
+
+#include "platform/bitmap.h"
+#include "platform/errors.h"
+
 TForm9* Form9 = nullptr;
+
+namespace iso = mirtal::isolines;
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+
+QPen LevelPen(const iso::PenStyle& style) {
+  // Wide pens end and join round, as the platform's wide pens do.
+  return QPen(QColor(style.red, style.green, style.blue), style.width, Qt::SolidLine,
+              Qt::RoundCap, Qt::RoundJoin);
+}
+
+}  // namespace
 
 TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("Form9"));
@@ -8,4 +30,66 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   SetBorder(mirtal::Border::Tool);
   SetClientSize(538, 504);
   SetCentredOnFirstShow(true);
+
+  Shape1 = new QFrame(this);
+  Shape1->setObjectName(QStringLiteral("Shape1"));
+  Shape1->setGeometry(3, 2, 534, 465);
+  Shape1->setStyleSheet(
+      QStringLiteral("#Shape1 { background-color: #ffffff; border: 1px solid #000000; }"));
+
+  PaintBox1 = new mirtal::TPaintBox(this);
+  PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+  PaintBox1->setGeometry(8, 6, 524, 457);
+  mirtal::ConnectHandler(PaintBox1, &mirtal::TPaintBox::Paint, this, &TForm9::PaintBox1Paint);
+
+  Button1 = new QPushButton(QStringLiteral("Выход"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setGeometry(384, 472, 145, 25);
+  mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
+
+  mirtal::Guarded([this] { FormCreate(); });
+}
+
+void TForm9::FormCreate() {
+  picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
+  picture_.fill(QColor(255, 255, 255));
+  // Looked up in the working directory; a failure leaves the blank picture as it is.
+  picture_ = mirtal::LoadBitmap(QStringLiteral("1.bmp"));
+  weights_ = iso::MakeBezierWeights();
+}
+
+void TForm9::PaintBox1Paint() {
+  const iso::Point centre = iso::Centre(PaintBox1->width(), PaintBox1->height());
+  QPainter& area = PaintBox1->Canvas();
+
+  // The one-pixel box of the centre dot holds just its outline pixel.
+  SetPixel(centre, pen_.color());
+
+  for (const iso::Level& level : iso::Levels(2.0, 1.8, 30, centre)) {
+    if (level.pen) pen_ = LevelPen(*level.pen);
+    DrawPolyline(iso::BezierPolyline(level.control, weights_));
+    area.drawImage(0, 0, picture_);
+  }
+
+  // The marker keeps the width the last level left, which is 1.
+  pen_.setColor(kRed);
+  for (const iso::Point& p : iso::MarkerPixels(centre)) SetPixel(p, pen_.color());
+  area.drawImage(0, 0, picture_);
+}
+
+void TForm9::Button1Click() { close(); }
+
+void TForm9::SetPixel(iso::Point p, const QColor& colour) {
+  if (picture_.rect().contains(p.x, p.y)) picture_.setPixel(p.x, p.y, colour.rgb());
+}
+
+void TForm9::DrawPolyline(const std::vector<iso::Point>& points) {
+  if (points.size() < 2 || picture_.isNull()) return;
+  QPolygon polygon;
+  polygon.reserve(static_cast<int>(points.size()));
+  for (const iso::Point& p : points) polygon << QPoint(p.x, p.y);
+  QPainter painter(&picture_);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(pen_);
+  painter.drawPolyline(polygon);
 }

@@ -1,6 +1,16 @@
 #pragma once
 
+#include <QImage>
+#include <QPen>
+
+#include <vector>
+
+#include "isolines/isolines.h"
+#include "isolines/paint_box.h"
 #include "platform/form.h"
+
+class QFrame;
+class QPushButton;
 
 // Изолинии
 class TForm9 final : public mirtal::TForm {
@@ -10,6 +20,26 @@ class TForm9 final : public mirtal::TForm {
   explicit TForm9(QWidget* parent = nullptr);
   TForm9(const TForm9&) = delete;
   TForm9& operator=(const TForm9&) = delete;
+
+  QFrame* Shape1 = nullptr;
+  mirtal::TPaintBox* PaintBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+
+  void FormCreate();
+  void PaintBox1Paint();
+  void Button1Click();
+
+  // The off-screen picture the levels are drawn on.
+  const QImage& Picture() const { return picture_; }
+
+ private:
+  void SetPixel(mirtal::isolines::Point p, const QColor& colour);
+  void DrawPolyline(const std::vector<mirtal::isolines::Point>& points);
+
+  QImage picture_;
+  // The picture's pen lives on from one paint to the next, as a canvas keeps it.
+  QPen pen_{QColor(0, 0, 0), 1};
+  mirtal::isolines::BezierWeights weights_;
 };
 
 extern TForm9* Form9;

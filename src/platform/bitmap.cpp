@@ -1,0 +1,266 @@
+#include "platform/bitmap.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QVector>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+
+#include "store/error.h"
+
+namespace mirtal {
+namespace {
+
+constexpr const char* kNotValid = "Bitmap image is not valid";
+// Run-length data can claim any size; beyond this many pixels it is not believed.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+
+enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+
+[[noreturn]] void NotValid() { throw Error(kNotValid); }
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& data) : data_(data) {}
+  qsizetype Size() const { return data_.size(); }
+  bool Has(qsizetype offset, qsizetype count) const {
+    return offset >= 0 && count >= 0 && offset <= Size() && count <= Size() - offset;
+  }
+  std::uint8_t U8(qsizetype offset) const {
+    if (!Has(offset, 1)) NotValid();
+    return static_cast<std::uint8_t>(data_[offset]);
+  }
+  std::uint16_t U16(qsizetype offset) const {
+    return static_cast<std::uint16_t>(U8(offset) | (U8(offset + 1) << 8));
+  }
+  std::uint32_t U32(qsizetype offset) const {
+    return static_cast<std::uint32_t>(U16(offset)) |
+           (static_cast<std::uint32_t>(U16(offset + 2)) << 16);
+  }
+  std::int32_t I32(qsizetype offset) const { return static_cast<std::int32_t>(U32(offset)); }
+  const std::uint8_t* Bytes(qsizetype offset) const {
+    return reinterpret_cast<const std::uint8_t*>(data_.constData()) + offset;
+  }
+
+ private:
+  const QByteArray& data_;
+};
+
+// One colour channel of a bit-field pixel, scaled to 8 bits.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  int bits = 0;
+
+  explicit Channel(std::uint32_t m) : mask(m) {
+    if (mask == 0) return;
+    shift = std::countr_zero(mask);
+    bits = std::popcount(mask);
+  }
+  int Value(std::uint32_t pixel) const {
+    if (bits == 0) return 0;
+    const std::uint32_t v = (pixel & mask) >> shift;
+    if (bits >= 8) return static_cast<int>(v >> (bits - 8));
+    const std::uint32_t top = (1u << bits) - 1;
+    return static_cast<int>((v * 255 + top / 2) / top);
+  }
+};
+
+struct Header {
+  int width = 0;
+  int height = 0;  // rows stored top row first when negative
+  int bitCount = 0;
+  std::uint32_t compression = kRgb;
+  qsizetype paletteOffset = 0;
+  int paletteEntrySize = 4;
+  std::uint32_t colorsUsed = 0;
+  std::uint32_t masks[3] = {0, 0, 0};
+  qsizetype bitsOffset = 0;
+};
+
+Header ReadHeader(const Reader& in) {
+  if (!in.Has(0, 18) || in.U8(0) != 'B' || in.U8(1) != 'M') NotValid();
+  Header h;
+  const std::uint32_t offBits = in.U32(10);
+  const std::uint32_t infoSize = in.U32(14);
+  if (infoSize == 12) {
+    h.width = in.U16(18);
+    h.height = in.U16(20);
+    if (in.U16(22) != 1) NotValid();
+    h.bitCount = in.U16(24);
+    h.paletteEntrySize = 3;
+    h.paletteOffset = 14 + 12;
+  } else if (infoSize >= 40) {
+    if (!in.Has(14, infoSize)) NotValid();
+    h.width = in.I32(18);
+    h.height = in.I32(22);
+    if (in.U16(26) != 1) NotValid();
+    h.bitCount = in.U16(28);
+    h.compression = in.U32(30);
+    h.colorsUsed = in.U32(46);
+    h.paletteOffset = 14 + static_cast<qsizetype>(infoSize);
+    if (h.compression == kBitFields) {
+      const qsizetype at = infoSize >= 52 ? 54 : h.paletteOffset;
+      for (int k = 0; k < 3; ++k) h.masks[k] = in.U32(at + 4 * k);
+      if (infoSize < 52) h.paletteOffset += 12;
+    }
+  } else {
+    NotValid();
+  }
+  if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) NotValid();
+  switch (h.bitCount) {
+    case 1:
+    case 24:
+      if (h.compression != kRgb) NotValid();
+      break;
+    case 4:
+      if (h.compression != kRgb && h.compression != kRle4) NotValid();
+      break;
+    case 8:
+      if (h.compression != kRgb && h.compression != kRle8) NotValid();
+      break;
+    case 16:
+    case 32:
+      if (h.compression != kRgb && h.compression != kBitFields) NotValid();
+      break;
+    default:
+      NotValid();
+  }
+  // Run-length rows always run from the bottom up.
+  if ((h.compression == kRle4 || h.compression == kRle8) && h.height < 0) NotValid();
+  if (static_cast<std::int64_t>(h.width) * std::abs(h.height) > kMaxPixels) NotValid();
+  h.bitsOffset = static_cast<qsizetype>(offBits);
+  return h;
+}
+
+QVector<QRgb> ReadPalette(const Reader& in, Header& h) {
+  QVector<QRgb> palette;
+  if (h.bitCount > 8) return palette;
+  const qsizetype full = qsizetype{1} << h.bitCount;
+  const qsizetype count =
+      h.colorsUsed == 0 || h.colorsUsed > static_cast<std::uint32_t>(full) ? full : h.colorsUsed;
+  if (!in.Has(h.paletteOffset, count * h.paletteEntrySize)) NotValid();
+  for (qsizetype k = 0; k < count; ++k) {
+    const qsizetype at = h.paletteOffset + k * h.paletteEntrySize;
+    palette.append(qRgb(in.U8(at + 2), in.U8(at + 1), in.U8(at)));
+  }
+  // Indices past the colour table show black.
+  palette.resize(full, qRgb(0, 0, 0));
+  if (h.bitsOffset == 0) h.bitsOffset = h.paletteOffset + count * h.paletteEntrySize;
+  return palette;
+}
+
+void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& palette,
+                      QImage& image) {
+  const int rows = std::abs(h.height);
+  const qsizetype rowBytes = (static_cast<qsizetype>(h.width) * h.bitCount + 7) / 8;
+  const qsizetype stride = (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
+  // The padding of the last row may be missing.
+  if (!in.Has(h.bitsOffset, stride * (rows - 1) + rowBytes)) NotValid();
+  Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
+  if (h.compression == kRgb && h.bitCount == 16) {
+    red = Channel(0x7C00);
+    green = Channel(0x03E0);
+    blue = Channel(0x001F);
+  } else if (h.compression == kRgb && h.bitCount == 32) {
+    red = Channel(0xFF0000);
+    green = Channel(0x00FF00);
+    blue = Channel(0x0000FF);
+  }
+  for (int r = 0; r < rows; ++r) {
+    const std::uint8_t* src = in.Bytes(h.bitsOffset + stride * r);
+    const int y = h.height > 0 ? rows - 1 - r : r;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < h.width; ++x) {
+      switch (h.bitCount) {
+        case 1:
+          line[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1];
+          break;
+        case 4:
+          line[x] = palette[(src[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+          break;
+        case 8:
+          line[x] = palette[src[x]];
+          break;
+        case 24:
+          line[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+          break;
+        case 16: {
+          const std::uint32_t p = src[2 * x] | (src[2 * x + 1] << 8);
+          line[x] = qRgb(red.Value(p), green.Value(p), blue.Value(p));
+          break;
+        }
+        case 32: {
+          const std::uint32_t p = static_cast<std::uint32_t>(src[4 * x]) | (src[4 * x + 1] << 8) |
+                                  (src[4 * x + 2] << 16) |
+                                  (static_cast<std::uint32_t>(src[4 * x + 3]) << 24);
+          line[x] = qRgb(red.Value(p), green.Value(p), blue.Value(p));
+          break;
+        }
+      }
+    }
+  }
+}
+
+void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palette,
+                   QImage& image) {
+  image.fill(palette[0]);
+  const bool four = h.compression == kRle4;
+  int x = 0;
+  int y = h.height - 1;
+  auto put = [&](int index) {
+    if (x < h.width && y >= 0) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = palette[index];
+    ++x;
+  };
+  qsizetype at = h.bitsOffset;
+  while (true) {
+    const int count = in.U8(at);
+    const int value = in.U8(at + 1);
+    at += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k) put(four ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+    } else if (value == 0) {
+      x = 0;
+      --y;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      x += in.U8(at);
+      y -= in.U8(at + 1);
+      at += 2;
+    } else {
+      const qsizetype bytes = four ? (value + 1) / 2 : value;
+      for (int k = 0; k < value; ++k) {
+        const int b = in.U8(at + (four ? k / 2 : k));
+        put(four ? (k % 2 == 0 ? b >> 4 : b & 0x0F) : b);
+      }
+      at += (bytes + 1) / 2 * 2;
+    }
+    if (y < 0) break;
+  }
+}
+
+}  // namespace
+
+QImage LoadBitmap(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw Error("Cannot open file " + path.toStdString());
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw Error(kNotValid);
+  const Reader in(data);
+  Header h = ReadHeader(in);
+  const QVector<QRgb> palette = ReadPalette(in, h);
+  if (h.bitsOffset == 0) h.bitsOffset = h.paletteOffset;
+  QImage image(h.width, std::abs(h.height), QImage::Format_RGB32);
+  if (image.isNull()) NotValid();
+  if (h.compression == kRle4 || h.compression == kRle8) {
+    ReadRunLength(in, h, palette, image);
+  } else {
+    ReadUncompressed(in, h, palette, image);
+  }
+  return image;
+}
+
+}  // namespace mirtal

@@ -1,0 +1,171 @@
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "isolines/bmp_writer.h"
+#include "isolines/form9.h"
+#include "support/window_test_support.h"
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kYellow(255, 255, 17);
+const QColor kGreen(0, 128, 0);
+
+// The window looks up its backdrop in the working directory, so each test window
+// is created inside a folder of its own.
+class WorkingFolder {
+ public:
+  WorkingFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+  ~WorkingFolder() { QDir::setCurrent(previous_); }
+  QString FilePath(const QString& name) const { return dir_.filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+// The star's pixels around the centre (262, 218): strokes of 9, 9, 7 and 7 pixels.
+QSet<QPoint> MarkerPixels() {
+  QSet<QPoint> pixels;
+  for (int k = -4; k <= 4; ++k) pixels << QPoint(262, 218 + k) << QPoint(262 + k, 218);
+  for (int k = -3; k <= 3; ++k) pixels << QPoint(262 + k, 218 + k) << QPoint(262 - k, 218 + k);
+  return pixels;
+}
+
+class Form9Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+
+  void layout() {
+    WorkingFolder folder;
+    mirtal::test::ErrorRecorder errors;
+    TForm9 form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Изолинии"));
+    QCOMPARE(form.size(), QSize(538, 504));
+    QCOMPARE(form.Shape1->geometry(), QRect(3, 2, 534, 465));
+    QCOMPARE(form.PaintBox1->geometry(), QRect(8, 6, 524, 457));
+    QCOMPARE(form.Button1->geometry(), QRect(384, 472, 145, 25));
+    QCOMPARE(form.Button1->text(), QStringLiteral("Выход"));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Button1->click();
+    QVERIFY(!form.isVisible());
+  }
+
+  void paintsTheSamePictureEveryTime() {
+    mirtal::test::ProgramFolder program;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(program.Path().string()));
+    mirtal::test::ErrorRecorder errors;
+    auto form = std::make_unique<TForm9>();
+    QDir::setCurrent(previous);
+    QVERIFY(errors.Messages().isEmpty());
+    const QImage backdrop = form->Picture();
+    QCOMPARE(backdrop.size(), QSize(524, 457));
+
+    const QImage first = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage afterFirst = form->Picture();
+    const QImage second = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(first.size(), QSize(524, 457));
+    QVERIFY(first == second);
+    QVERIFY(afterFirst == form->Picture());
+    QVERIFY(first == afterFirst);
+    QVERIFY(errors.Messages().isEmpty());
+
+    // Points of levels 1, 7, 12 and 16 far from every other curve.
+    QCOMPARE(first.pixelColor(290, 230), kRed);
+    QCOMPARE(first.pixelColor(430, 342), kYellow);
+    QCOMPARE(first.pixelColor(467, 61), kGreen);
+    QCOMPARE(first.pixelColor(40, 16), kGreen);
+    for (const QPoint& p : MarkerPixels()) QCOMPARE(first.pixelColor(p), kRed);
+    // The strokes stop one short of their ends.
+    for (const QPoint p : {QPoint(262, 223), QPoint(267, 218), QPoint(266, 222), QPoint(258, 222)}) {
+      QCOMPARE(first.pixelColor(p), backdrop.pixelColor(p));
+    }
+  }
+
+  void failsAtStartUp_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file") << QByteArray() << false << QStringLiteral("Cannot open file 1.bmp.");
+    QTest::newRow("a folder of that name")
+        << QByteArray() << true << QStringLiteral("Cannot open file 1.bmp.");
+    QTest::newRow("not a bitmap") << QByteArray("GIF89a, not a bitmap") << false
+                                  << QStringLiteral("Bitmap image is not valid.");
+    QTest::newRow("empty file") << QByteArray("") << false
+                                << QStringLiteral("Bitmap image is not valid.");
+  }
+
+  void failsAtStartUp() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, folder);
+    QFETCH(QString, message);
+    WorkingFolder work;
+    if (folder) {
+      QVERIFY(QDir().mkdir(QStringLiteral("1.bmp")));
+    } else if (!bytes.isNull()) {
+      mirtal::test::WriteFile(work.FilePath(QStringLiteral("1.bmp")), bytes);
+    }
+    mirtal::test::ErrorRecorder errors;
+    TForm9 form;
+    QCOMPARE(errors.Messages(), QStringList{message});
+
+    // No curves: a blank picture of the area's size with the star alone.
+    QCOMPARE(form.Picture().size(), QSize(524, 457));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage first = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage second = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(first == second);
+    const QImage& picture = form.Picture();
+    QSet<QPoint> drawn;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (c == kWhite) continue;
+        QCOMPARE(c, kRed);
+        drawn << QPoint(x, y);
+      }
+    }
+    QCOMPARE(drawn, MarkerPixels());
+    QCOMPARE(errors.Messages(), QStringList{message});
+  }
+
+  void smallerBackdropClipsTheCurves() {
+    WorkingFolder work;
+    const QColor paper(200, 210, 220);
+    mirtal::test::WriteFile(work.FilePath(QStringLiteral("1.bmp")),
+                            mirtal::test::Bmp24(120, 90, [&](int, int) { return paper.rgb(); }));
+    mirtal::test::ErrorRecorder errors;
+    TForm9 form;
+    QVERIFY(errors.Messages().isEmpty());
+    QCOMPARE(form.Picture().size(), QSize(120, 90));
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage window = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Level 16 crosses the small picture; beyond it the white rectangle shows.
+    QCOMPARE(window.pixelColor(8 + 40, 6 + 16), kGreen);
+    QCOMPARE(window.pixelColor(8 + 5, 6 + 5), paper);
+    QCOMPARE(window.pixelColor(8 + 262, 6 + 218), kWhite);
+    QCOMPARE(window.pixelColor(8 + 290, 6 + 230), kWhite);
+    QCOMPARE(window.pixelColor(3, 2), QColor(0, 0, 0));
+  }
+};
+
+}  // namespace
+
+QTEST_MAIN(Form9Test)
+#include "form9_test.moc"
