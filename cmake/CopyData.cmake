@@ -1,5 +1,6 @@
-# Copies data/ beside the program. Everything is refreshed but the results store,
-# which is only put there when there is none yet.
+# Copies a folder of shipped files (data/, the user guide) into the program folder.
+# Everything is refreshed but the results store, which is only put there when there
+# is none yet.
 file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(f IN LISTS files)
   if(f STREQUAL "ridazoVI.ini" AND EXISTS ${DEST}/${f})
