@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kResolution = 300;       // dots per inch of the PDF's layout
 constexpr qreal kFooterHeightMm = 12;  // below the text, above the bottom margin
+// Lengths of the text layout are in pixels at 96 dots per inch: about 0.2 mm.
+constexpr qreal kBorder = 0.75;
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -60,19 +62,21 @@ void Paragraph(QTextCursor& cursor, const QString& text, const QTextCharFormat& 
 void Cell(QTextTable* table, int row, int col, const QString& text, const QTextCharFormat& chars,
           Qt::Alignment alignment, bool shaded = false) {
   QTextTableCell cell = table->cellAt(row, col);
-  if (shaded) {
-    QTextTableCellFormat format = cell.format().toTableCellFormat();
-    format.setBackground(QColor(235, 235, 235));
-    cell.setFormat(format);
-  }
+  QTextTableCellFormat format = cell.format().toTableCellFormat();
+  format.setBorder(kBorder);
+  format.setBorderBrush(Qt::black);
+  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+  if (shaded) format.setBackground(QColor(235, 235, 235));
+  cell.setFormat(format);
   QTextCursor cursor = cell.firstCursorPosition();
-  cursor.setBlockFormat(BlockFormat(0, 0, alignment | Qt::AlignVCenter));
+  cursor.setBlockFormat(BlockFormat(0, 0, alignment));
   cursor.insertText(text, chars);
 }
 
 QTextTableFormat TableFormat(const QList<qreal>& percents) {
   QTextTableFormat format;
-  format.setBorder(0.5);
+  format.setBorder(kBorder);
   format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
   format.setBorderBrush(Qt::black);
   format.setBorderCollapse(true);
