@@ -95,7 +95,7 @@ void SummaryTable(QTextCursor& cursor, const SummaryReport& report) {
   const int cols = static_cast<int>(kReportColumns);
   cursor.insertBlock(BlockFormat(0, 0), CharFormat(9));
   QTextTable* table =
-      cursor.insertTable(rows, cols, TableFormat({22, 11, 11, 14, 14, 14, 14}));
+      cursor.insertTable(rows, cols, TableFormat({30, 10, 10, 12.5, 12.5, 12.5, 12.5}));
   const QTextCharFormat plain = CharFormat(9);
   const QTextCharFormat bold = CharFormat(9, true);
   for (int c = 0; c < cols; ++c)
