@@ -66,8 +66,11 @@ void Cell(QTextTable* table, int row, int col, const QString& text, const QTextC
   format.setBorder(kBorder);
   format.setBorderBrush(Qt::black);
   format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-  format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-  if (shaded) format.setBackground(QColor(235, 235, 235));
+  // Only the header is centred upright: a data row may be split between pages.
+  if (shaded) {
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    format.setBackground(QColor(235, 235, 235));
+  }
   cell.setFormat(format);
   QTextCursor cursor = cell.firstCursorPosition();
   cursor.setBlockFormat(BlockFormat(0, 0, alignment));
@@ -95,7 +98,7 @@ void SummaryTable(QTextCursor& cursor, const SummaryReport& report) {
   const int cols = static_cast<int>(kReportColumns);
   cursor.insertBlock(BlockFormat(0, 0), CharFormat(9));
   QTextTable* table =
-      cursor.insertTable(rows, cols, TableFormat({30, 10, 10, 12.5, 12.5, 12.5, 12.5}));
+      cursor.insertTable(rows, cols, TableFormat({30, 9, 11, 12.5, 12.5, 12.5, 12.5}));
   const QTextCharFormat plain = CharFormat(9);
   const QTextCharFormat bold = CharFormat(9, true);
   for (int c = 0; c < cols; ++c)

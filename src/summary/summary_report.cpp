@@ -64,7 +64,7 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
       } else if (column.summed) {
         try {
           total.Add(text, separator);
-        } catch (const Error& e) {
+        } catch (const Error&) {
           // A text that is no number, or a sum beyond the range of a double.
           bool isNumber = true;
           try {
