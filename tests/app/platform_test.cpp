@@ -1,7 +1,11 @@
 #include <QAction>
 #include <QClipboard>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/form.h"
 #include "platform/string_grid.h"
@@ -71,6 +75,31 @@ class PlatformTest : public QObject {
     }
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("     ПДК\tРиск\t\n0,15\t\t1,5E-5\n\ta b c\t\n"));
+  }
+
+  // A right click on the cells opens a menu with the one item; choosing it copies.
+  void rightClickOffersCopyTable() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetCell(1, 1, QStringLiteral("0,467"));
+    grid.resize(200, 100);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QGuiApplication::clipboard()->clear();
+    QStringList items;
+    QTimer::singleShot(0, &grid, [&items] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* action : menu->actions()) items << action->text();
+      if (!menu->actions().isEmpty()) menu->actions().front()->trigger();
+      menu->close();
+    });
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    QCOMPARE(items, QStringList{QStringLiteral("Копировать таблицу")});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\t\n\t0,467\n"));
   }
 };
 
