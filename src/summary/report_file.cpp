@@ -23,6 +23,9 @@ constexpr qreal kBorder = 0.75;
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
+// Millimetres in the PDF's device pixels.
+constexpr qreal Mm(qreal mm) { return kResolution * mm / 25.4; }
+
 // Fonts with Cyrillic letters that come with the program's packages.
 QFont ReportFont(qreal points, bool bold = false) {
   QFont font;
@@ -166,11 +169,11 @@ void Compose(QTextDocument& doc, const SummaryReport& report) {
 void Footer(QPainter& painter, const QRectF& area, int page, int pages) {
   painter.save();
   QPen pen(Qt::black);
-  pen.setWidthF(kResolution * 0.2 / 25.4);
+  pen.setWidthF(Mm(0.2));
   painter.setPen(pen);
   painter.drawLine(area.topLeft(), area.topRight());
   painter.setFont(ReportFont(8));
-  const QRectF text = area.adjusted(0, kResolution * 1.5 / 25.4, 0, 0);
+  const QRectF text = area.adjusted(0, Mm(1.5), 0, 0);
   painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, Q(kReportProgramName));
   painter.drawText(text, Qt::AlignRight | Qt::AlignTop,
                    QStringLiteral("Страница %1 из %2").arg(page).arg(pages));
@@ -200,7 +203,7 @@ void WriteReportPdf(const SummaryReport& report, QIODevice* device) {
   writer.setCreator(Q(kReportProgramName));
 
   const QRectF paint = writer.pageLayout().paintRectPixels(kResolution);
-  const qreal footer = kResolution * kFooterHeightMm / 25.4;
+  const qreal footer = Mm(kFooterHeightMm);
   const QSizeF body(paint.width(), paint.height() - footer);
 
   QTextDocument doc;
@@ -218,9 +221,9 @@ void WriteReportPdf(const SummaryReport& report, QIODevice* device) {
     painter.translate(0, -page * body.height());
     doc.drawContents(&painter, QRectF(QPointF(0, page * body.height()), body));
     painter.restore();
-    Footer(painter, QRectF(0, paint.height() - footer + kResolution * 4 / 25.4, paint.width(),
-                           footer - kResolution * 4 / 25.4),
-           page + 1, pages);
+    // The footer's rule lies 4 mm below the text area.
+    Footer(painter, QRectF(0, body.height() + Mm(4), paint.width(), footer - Mm(4)), page + 1,
+           pages);
   }
   painter.end();
 }
