@@ -1,6 +1,10 @@
 #include "platform/string_grid.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace mirtal {
 
@@ -13,6 +17,15 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
   setCornerButtonEnabled(false);
   verticalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setMinimumSectionSize(1);
+
+  copyAction_ = new QAction(QStringLiteral("Копировать таблицу"), this);
+  copyAction_->setObjectName(QStringLiteral("CopyTableAction"));
+  copyAction_->setShortcut(QKeySequence::Copy);
+  copyAction_->setShortcutContext(Qt::WidgetShortcut);
+  copyAction_->setShortcutVisibleInContextMenu(true);
+  connect(copyAction_, &QAction::triggered, this, [this] { CopyTable(); });
+  addAction(copyAction_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TStringGrid::SetColCount(int count) {
@@ -63,6 +76,33 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
   if (!item(row, col)) StyleCell(col, row);
   item(row, col)->setText(text);
   item(row, col)->setToolTip(text.trimmed().isEmpty() ? QString() : text.trimmed());
+}
+
+QString TStringGrid::TableText() const {
+  QString text;
+  for (int r = 0; r < rowCount(); ++r) {
+    for (int c = 0; c < columnCount(); ++c) {
+      if (c > 0) text += u'\t';
+      QString cell = Cell(c, r);
+      // A tab or a line break inside a cell would split it in the spreadsheet.
+      cell.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+      text += cell;
+    }
+    text += u'\n';
+  }
+  return text;
+}
+
+void TStringGrid::CopyTable() const { QGuiApplication::clipboard()->setText(TableText()); }
+
+// The item view's own Ctrl+C copies one cell; this grid copies all of them.
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyTable();
+    event->accept();
+    return;
+  }
+  QTableWidget::keyPressEvent(event);
 }
 
 void TStringGrid::TakeOutsideCells() {

@@ -4,11 +4,14 @@
 #include <QPair>
 #include <QTableWidget>
 
+class QAction;
+
 namespace mirtal {
 
 // A text grid with the first row and the first column fixed (shaded), cells that
 // cannot be edited, and cell access by column and row. A cell's full text is its
-// tooltip, for the names that a narrow column cuts short.
+// tooltip, for the names that a narrow column cuts short. Ctrl+C and the context
+// menu copy the whole grid as tab-separated text.
 class TStringGrid : public QTableWidget {
   Q_OBJECT
 
@@ -27,11 +30,23 @@ class TStringGrid : public QTableWidget {
   QString Cell(int col, int row) const;
   void SetCell(int col, int row, const QString& text);
 
+  // Every cell of the grid as shown, a tab between cells and a line break after
+  // each row, so that it pastes cell by cell into a spreadsheet.
+  QString TableText() const;
+  // Puts TableText() on the clipboard.
+  void CopyTable() const;
+  // The context menu's "Копировать таблицу".
+  QAction* CopyAction() const { return copyAction_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void StyleCell(int col, int row);
   void TakeOutsideCells();
 
   QMap<QPair<int, int>, QString> outside_;
+  QAction* copyAction_ = nullptr;
 
   int defaultColWidth_ = 64;
   int defaultRowHeight_ = 24;

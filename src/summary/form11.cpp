@@ -1,11 +1,19 @@
 #include "summary/form11.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <array>
 
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "summary/report_file.h"
+#include "summary/summary_report.h"
 #include "summary/summary_table.h"
 
 TForm11* Form11 = nullptr;
@@ -29,7 +37,30 @@ QLineEdit* TotalBox(QWidget* parent, const char* name, int left) {
   return edit;
 }
 
+ReportPathChooser& Chooser() {
+  static ReportPathChooser chooser;
+  return chooser;
+}
+
+QString AskReportPath(QWidget* parent, const QString& suggested, QString* chosenFilter) {
+  const QString filters = mirtal::ReportFilters();
+  if (Chooser()) return Chooser()(parent, suggested, filters, chosenFilter);
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), suggested,
+                                      filters, chosenFilter);
+}
+
+// The folder of the last report in this run, the user's documents at first.
+QString& ReportFolder() {
+  static QString folder = [] {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+  }();
+  return folder;
+}
+
 }  // namespace
+
+void SetReportPathChooser(ReportPathChooser chooser) { Chooser() = std::move(chooser); }
 
 TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("Form11"));
@@ -68,7 +99,15 @@ TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   Button1->setGeometry(592, 344, 131, 25);
   Button1->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
 
+  // Left of "Выход", in its row and style.
+  Button2 = new QPushButton(QStringLiteral("Отчёт…"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setGeometry(445, 344, 131, 25);
+  Button2->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
+  setTabOrder(Button2, Button1);
+
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
+  mirtal::ConnectHandler(Button2, &QPushButton::clicked, this, &TForm11::Button2Click);
 }
 
 void TForm11::FormShow() {
@@ -94,3 +133,20 @@ void TForm11::FormShow() {
 }
 
 void TForm11::Button1Click() { close(); }
+
+// Writes the report of what the store holds now, as PDF or CSV.
+void TForm11::Button2Click() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString suggested = QDir(ReportFolder()).filePath(
+      QStringLiteral("Итоговая таблица %1.pdf").arg(now.toString(QStringLiteral("yyyy-MM-dd"))));
+  QString filter = mirtal::PdfReportFilter();
+  const QString chosen = AskReportPath(this, suggested, &filter);
+  if (chosen.isEmpty()) return;
+  const mirtal::ReportTarget target = mirtal::ReportTargetFor(chosen, filter);
+  const mirtal::IniFile store(mirtal::ResultsStorePath());
+  const mirtal::SummaryReport report = mirtal::BuildSummaryReport(
+      store, mirtal::DecimalSeparator(),
+      now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString());
+  mirtal::SaveReport(target, report);
+  ReportFolder() = QFileInfo(target.path).absolutePath();
+}

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 #include "platform/form.h"
 #include "platform/string_grid.h"
 
@@ -24,10 +26,18 @@ class TForm11 final : public mirtal::TForm {
   QLineEdit* Edit2;
   QLineEdit* Edit3;
   QLineEdit* Edit4;
+  QPushButton* Button2;  // "Отчёт…"
   QPushButton* Button1;
 
   void FormShow() override;
   void Button1Click();
+  void Button2Click();
 };
+
+// The save dialog of "Отчёт…": returns the chosen path, empty when cancelled, and
+// sets the chosen filter. Tests put a chooser of their own in its place.
+using ReportPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
+                                                const QString& filters, QString* chosenFilter)>;
+void SetReportPathChooser(ReportPathChooser chooser);
 
 extern TForm11* Form11;

@@ -1,4 +1,11 @@
+#include <QAction>
+#include <QClipboard>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/form.h"
 #include "platform/string_grid.h"
@@ -36,6 +43,63 @@ class PlatformTest : public QObject {
     grid.SetColCount(5);
     QCOMPARE(grid.ColWidth(0), 160);
     QCOMPARE(grid.ColWidth(4), 80);
+  }
+
+  // Ctrl+C and the context menu copy every cell, not the current one alone; a cell
+  // beyond the grid's size is not shown and is not copied.
+  void gridCopiesAsTabSeparatedText_data() {
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("Ctrl+C") << true;
+    QTest::newRow("context menu") << false;
+  }
+  void gridCopiesAsTabSeparatedText() {
+    QFETCH(bool, byKeys);
+    mirtal::TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetCell(0, 0, QStringLiteral("     ПДК"));
+    grid.SetCell(1, 0, QStringLiteral("Риск"));
+    grid.SetCell(0, 1, QStringLiteral("0,15"));
+    grid.SetCell(2, 1, QStringLiteral("1,5E-5"));
+    grid.SetCell(1, 2, QStringLiteral("a\tb\nc"));
+    grid.SetCell(3, 0, QStringLiteral("beyond"));
+    grid.setCurrentCell(1, 1);
+    QGuiApplication::clipboard()->clear();
+    if (byKeys) {
+      QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    } else {
+      QCOMPARE(grid.contextMenuPolicy(), Qt::ActionsContextMenu);
+      QCOMPARE(grid.actions(), QList<QAction*>{grid.CopyAction()});
+      QCOMPARE(grid.CopyAction()->text(), QStringLiteral("Копировать таблицу"));
+      grid.CopyAction()->trigger();
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("     ПДК\tРиск\t\n0,15\t\t1,5E-5\n\ta b c\t\n"));
+  }
+
+  // A right click on the cells opens a menu with the one item; choosing it copies.
+  void rightClickOffersCopyTable() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    grid.SetCell(1, 1, QStringLiteral("0,467"));
+    grid.resize(200, 100);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QGuiApplication::clipboard()->clear();
+    QStringList items;
+    QTimer::singleShot(0, &grid, [&items] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* action : menu->actions()) items << action->text();
+      if (!menu->actions().isEmpty()) menu->actions().front()->trigger();
+      menu->close();
+    });
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &event);
+    QCOMPARE(items, QStringList{QStringLiteral("Копировать таблицу")});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\t\n\t0,467\n"));
   }
 };
 

@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 #include <filesystem>
@@ -130,6 +132,31 @@ class HazardWindowTest : public QObject {
     std::string section = "[kop]\r\n";
     for (int r = 1; r <= 8; ++r) section += std::to_string(r) + "=" + kKop[r - 1] + "\r\n";
     QVERIFY(folder.StoreBytes().ends_with(section));
+  }
+
+  // The whole grid, numbers as shown, pastes cell by cell into a spreadsheet.
+  void ctrlCCopiesTheWholeGrid() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    const QString expected = Q(
+        "       Названия ЗВ\t     ПДК\t Выбросы ЗВ\t коэф-т  а\t     КОП\n"
+        "пыль гипсовая\t0,15\t1,234\t1\t8,2267\n"
+        "оксид углерода\t3\t12,5\t0,9\t3,6125\n"
+        "оксид азота\t0,06\t0,456\t1\t7,6\n"
+        "пыль металлическая\t0,04\t0,021\t1\t0,525\n"
+        "пыль древесная\t0,1\t3,7\t1\t37\n"
+        "пыль цемента\t0,1\t0,85\t1\t8,5\n"
+        "абразивно-металлическая пыль\t0,04\t0\t1\t0\n"
+        "углеводороды\t1,5\t2,345\t0,9\t1,495\n"
+        "                       Итого:\t\t21,106\t\t66,9592\n");
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(errors.Messages(), QStringList{});
   }
 
   void classFollowsTheUnroundedTotal_data() {

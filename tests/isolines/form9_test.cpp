@@ -96,6 +96,34 @@ class Form9Test : public QObject {
     }
   }
 
+  // Left of the centre the row of the centre crosses fifteen levels, outermost first
+  // (level 16 passes left of the picture): green 1 pixel wide, yellow 2, red 3.
+  void levelsCrossTheCentreRowWithTheirPens() {
+    mirtal::test::ProgramFolder program;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(program.Path().string()));
+    mirtal::test::ErrorRecorder errors;
+    auto form = std::make_unique<TForm9>();
+    QDir::setCurrent(previous);
+    const QImage area = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<QPair<QColor, int>> runs;
+    for (int x = 0; x < 258; ++x) {
+      const QColor c = area.pixelColor(x, 218);
+      if (c != kRed && c != kYellow && c != kGreen) continue;
+      if (!runs.isEmpty() && runs.back().first == c && area.pixelColor(x - 1, 218) == c) {
+        ++runs.back().second;
+      } else {
+        runs.append({c, 1});
+      }
+    }
+    QList<QPair<QColor, int>> expected;
+    for (int k = 0; k < 4; ++k) expected.append({kGreen, 1});
+    for (int k = 0; k < 5; ++k) expected.append({kYellow, 2});
+    for (int k = 0; k < 6; ++k) expected.append({kRed, 3});
+    QCOMPARE(runs, expected);
+    QVERIFY(errors.Messages().isEmpty());
+  }
+
   void failsAtStartUp_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("folder");

@@ -1,6 +1,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStackedBarSeries>
 #include <QTimer>
 #include <QValueAxis>
@@ -61,6 +63,7 @@ class RiskWindowTest : public QObject {
   void diagramButtonShowsDiagramModally();
   void diagramShowsRiskValuesAtEachShowing();
   void diagramRelabelsLegendFromStore();
+  void contextMenuCopiesTheWholeGrid();
 
  private:
   void WritePlan(int from = 1, int to = 8);
@@ -336,6 +339,29 @@ void RiskWindowTest::diagramRelabelsLegendFromStore() {
   QCOMPARE(labels[7]->text(), QString());
   QCOMPARE(labels[0]->text(), QStringLiteral("пыль гипсовая"));
   QCOMPARE(errors_->Messages(), QStringList());
+}
+
+// The context menu's item copies every cell, numbers as shown.
+void RiskWindowTest::contextMenuCopiesTheWholeGrid() {
+  WritePlan();
+  Form8->Show();
+  Form8->Button1->click();
+  QCOMPARE(errors_->Messages(), QStringList{});
+  QGuiApplication::clipboard()->clear();
+  mirtal::TStringGrid* g = Form8->StringGrid1;
+  QCOMPARE(g->CopyAction()->text(), QStringLiteral("Копировать таблицу"));
+  g->CopyAction()->trigger();
+  const QString expected = QStringLiteral(
+      "       Названия ЗВ\t     ПДК\tКонцентрация\tКласс опасн.\tКоэф-т запаса\tКоэф-т изо-и\tРиск\n"
+      "пыль гипсовая\t0,15\t0,15\t1\t7,5\t2,4\t0,0924\n"
+      "оксид углерода\t3\t1,5\t2\t6\t1,31\t0,3755\n"
+      "оксид азота\t0,06\t0,06\t3\t4,5\t1\t0,9336\n"
+      "пыль металлическая\t1,5\t3\t4\t3\t0,86\t0,9998\n"
+      "пыль древесная\t0,1\t10\t1\t7,5\t2,4\t1\n"
+      "пыль цемента\t0,1\t10\t2\t6\t1,31\t1\n"
+      "абразивно-металлическая пыль\t0,04\t4\t3\t4,5\t1\t1\n"
+      "углеводороды\t1,5\t150\t4\t3\t0,86\t1\n");
+  QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
 QTEST_MAIN(RiskWindowTest)

@@ -1,8 +1,14 @@
+#include <QClipboard>
+#include <QDate>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QtTest>
 
 #include <string>
 
 #include "summary/form11.h"
+#include "summary/report_file.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
@@ -39,6 +45,46 @@ void WriteAll(const ProgramFolder& folder) {
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// What the save dialog was asked and what it answers.
+struct Dialog {
+  QString answer;
+  QString filter;
+  QStringList suggested;
+  QStringList filters;
+};
+
+void UseDialog(Dialog& dialog) {
+  SetReportPathChooser([&dialog](QWidget*, const QString& suggested, const QString& filters,
+                                 QString* chosenFilter) {
+    dialog.suggested << suggested;
+    dialog.filters << filters;
+    if (!dialog.filter.isEmpty()) *chosenFilter = dialog.filter;
+    return dialog.answer;
+  });
+}
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The text of a PDF page by page, as poppler's pdftotext lays it out.
+QStringList PdfPages(const QString& path) {
+  QProcess tool;
+  tool.start(QStringLiteral(MIRTAL_PDFTOTEXT), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
+  QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
+  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+  return pages;
+}
+
+// The lines of a page with every run of blanks made one blank.
+QStringList Lines(const QString& page) {
+  QStringList lines;
+  for (const QString& line : page.split(u'\n')) lines << line.simplified();
+  return lines;
+}
+
 QStringList Boxes(const TForm11& form) {
   return {form.Edit1->text(), form.Edit2->text(), form.Edit3->text(), form.Edit4->text()};
 }
@@ -56,6 +102,7 @@ class SummaryWindowTest : public QObject {
 
  private slots:
   void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+  void cleanup() { SetReportPathChooser({}); }
 
   void beforeAnyKopStopsAtRow1Column5() {
     ProgramFolder folder;
@@ -147,6 +194,245 @@ class SummaryWindowTest : public QObject {
     QCOMPARE(errors.Messages(), QStringList{});
     QCOMPARE(form.StringGrid1->Cell(6, 3), Q("0,1"));
     QCOMPARE(Boxes(form), QStringList({kTotals[0], kTotals[1], kTotals[2], "0,567"}));
+  }
+
+  void reportButtonStandsLeftOfExitInItsStyle() {
+    ProgramFolder folder;
+    TForm11 form;
+    QCOMPARE(form.Button2->text(), Q("Отчёт…"));
+    QCOMPARE(form.Button2->geometry(), QRect(445, 344, 131, 25));
+    QCOMPARE(form.Button1->geometry(), QRect(592, 344, 131, 25));
+    QCOMPARE(form.Button2->font(), form.Button1->font());
+    QVERIFY(form.Button2->font().bold());
+    QVERIFY(form.Button2->sizeHint().width() <= 131);
+    QCOMPARE(form.Button2->parentWidget(), static_cast<QWidget*>(&form));
+  }
+
+  void ctrlCCopiesTheSummaryGrid() {
+    ProgramFolder folder;
+    WriteAll(folder);
+    ErrorRecorder errors;
+    TForm11 form;
+    form.Show();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    const QString expected = Q(
+        "       Названия ЗВ\t     ПДК\tКласс вещества\tВыбросы ЗВ (сек)\tВыбросы ЗВ (год)\t"
+        "       КОП\t       Риск\n"
+        "пыль гипсовая\t0,15\t3\t0,342\t1,234\t8,2267\t0,092\n"
+        "оксид углерода\t3\t4\t0,079\t12,5\t3,6125\t0,375\n"
+        "оксид азота\t0,06\t3\t0,021\t0,456\t7,6\t0\n"
+        "пыль металлическая\t0,04\t3\t0,005\t0,021\t0,525\t0\n"
+        "пыль древесная\t0,1\t3\t0,118\t3,7\t37\t0\n"
+        "пыль цемента\t0,1\t3\t0,03\t0,85\t8,5\t0\n"
+        "абразивно-металлическая пыль\t0,04\t3\t0,002\t0\t0\t0\n"
+        "углеводороды\t1,5\t4\t0,561\t2,345\t1,495\t0\n");
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QCOMPARE(errors.Messages(), QStringList{});
+  }
+
+  void dialogOffersPdfAndCsvUnderADatedName() {
+    ProgramFolder folder;
+    WriteAll(folder);
+    ErrorRecorder errors;
+    Dialog dialog;
+    UseDialog(dialog);
+    const QDir dir(QString::fromStdString(folder.Path().string()));
+    const QStringList files = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    TForm11 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(dialog.filters, QStringList{Q("Отчёт PDF (*.pdf);;Таблица CSV (*.csv)")});
+    const QString name = Q("Итоговая таблица ") + QDate::currentDate().toString(u"yyyy-MM-dd") + ".pdf";
+    QCOMPARE(QFileInfo(dialog.suggested.value(0)).fileName(), name);
+    // Cancelled: nothing is written and nothing is reported.
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System), files);
+
+    // The next report is suggested in the folder of the last one.
+    const QString reports = QString::fromStdString((folder.Path() / "reports").string());
+    QVERIFY(QDir().mkpath(reports));
+    dialog.answer = reports + "/a.csv";
+    form.Button2->click();
+    form.Button2->click();
+    QCOMPARE(QFileInfo(dialog.suggested.value(2)).absolutePath(), reports);
+    QCOMPARE(errors.Messages(), QStringList{});
+  }
+
+  // A name with ".pdf" or ".csv" keeps its type; any other takes the filter's.
+  void suffixOrFilterDecidesTheType_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    const QString pdf = mirtal::PdfReportFilter();
+    const QString csv = mirtal::CsvReportFilter();
+    QTest::newRow("csv filter, no suffix") << Q("отчёт") << csv << Q("отчёт.csv") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("pdf filter, no suffix") << Q("отчёт") << pdf << Q("отчёт.pdf") << QByteArray("%PDF-");
+    QTest::newRow("csv suffix, pdf filter") << Q("t.CSV") << pdf << Q("t.CSV") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("pdf suffix, csv filter") << Q("t.pdf") << csv << Q("t.pdf") << QByteArray("%PDF-");
+    QTest::newRow("other suffix") << Q("t.txt") << csv << Q("t.txt.csv") << QByteArray("\xEF\xBB\xBF");
+  }
+  void suffixOrFilterDecidesTheType() {
+    QFETCH(QString, answer);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    ProgramFolder folder;
+    WriteAll(folder);
+    const QString dir = QString::fromStdString(folder.Path().string());
+    ErrorRecorder errors;
+    Dialog dialog{dir + "/" + answer, filter, {}, {}};
+    UseDialog(dialog);
+    TForm11 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QVERIFY(FileBytes(dir + "/" + written).startsWith(start));
+  }
+
+  void csvReportOfTheTable() {
+    ProgramFolder folder;
+    WriteAll(folder);
+    folder.Write("Naz", "2", "оксид; углерода");
+    const std::string before = folder.StoreBytes();
+    const QString dir = QString::fromStdString(folder.Path().string());
+    ErrorRecorder errors;
+    Dialog dialog{dir + "/итог.csv", {}, {}, {}};
+    UseDialog(dialog);
+    TForm11 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    const QByteArray csv = FileBytes(dir + "/итог.csv");
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Названия ЗВ;ПДК;Класс вещества;Выбросы ЗВ (сек);"
+                           "Выбросы ЗВ (год);КОП;Риск\r\n"));
+    QVERIFY(csv.contains("\r\n\"оксид; углерода\";3;4;0,079;12,5;3,6125;0,375\r\n"));
+    QVERIFY(csv.endsWith("\r\nИтого:;;;1,158;21,106;66,9592;0,467\r\n"));
+    QCOMPARE(folder.StoreBytes(), before);
+  }
+
+  void pdfReportOfAFullStore() {
+    ProgramFolder folder;
+    WriteAll(folder);
+    folder.Write("kon", "2", "0,785");
+    folder.Write("kon", "8", "0,25");
+    const std::string before = folder.StoreBytes();
+    const QString dir = QString::fromStdString(folder.Path().string());
+    QStringList files = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    ErrorRecorder errors;
+    Dialog dialog{dir + "/итог.pdf", {}, {}, {}};
+    UseDialog(dialog);
+    TForm11 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(folder.StoreBytes(), before);
+
+    const QStringList pages = PdfPages(dir + "/итог.pdf");
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = Lines(pages[0]);
+    QCOMPARE(lines.value(0), Q("Итоговая таблица"));
+    QVERIFY(QRegularExpression(QStringLiteral("^Дата и время составления: \\d\\d\\.\\d\\d\\.\\d{4} "
+                                              "\\d\\d:\\d\\d$"))
+                .match(lines.value(1))
+                .hasMatch());
+    for (int r = 1; r <= 8; ++r) {
+      QStringList row;
+      for (int c = 0; c < 7; ++c) row << Full(c, r);
+      QVERIFY2(lines.contains(row.join(u' ')), qPrintable(row.join(u' ')));
+    }
+    QVERIFY(lines.contains(Q("Итого: 1,158 21,106 66,9592 0,467")));
+    QVERIFY(lines.contains(Q("Источник относится к 4 классу опасности")));
+    QVERIFY(lines.contains(Q("2 оксид углерода 0,785")));
+    QVERIFY(lines.contains(Q("8 углеводороды 0,25")));
+    QVERIFY(lines.contains(Q("mirtal — Расчет выбросов строительной площадки Страница 1 из 1")));
+    QVERIFY(pages[0].simplified().contains(
+        Q("Недостающие данные – Концентрации (раздел kon) не сохранены для веществ 1, 3, 4, 5, 6, 7.")));
+    // The report went through a temporary file that is gone.
+    files << Q("итог.pdf");
+    files.sort();
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), files);
+  }
+
+  // Long names spread the table over pages; each page repeats the header row and
+  // carries its footer.
+  void longReportHasAFooterOnEveryPage() {
+    ProgramFolder folder;
+    WriteAll(folder);
+    for (int i = 1; i <= 8; ++i) folder.Write("Naz", std::to_string(i), QString(Q("пыль ")).repeated(80).toStdString());
+    const QString dir = QString::fromStdString(folder.Path().string());
+    ErrorRecorder errors;
+    Dialog dialog{dir + "/long.pdf", {}, {}, {}};
+    UseDialog(dialog);
+    TForm11 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    const QStringList pages = PdfPages(dir + "/long.pdf");
+    QVERIFY(pages.size() >= 2);
+    for (int p = 0; p < pages.size(); ++p) {
+      const QString footer = Q("mirtal — Расчет выбросов строительной площадки Страница %1 из %2")
+                                 .arg(p + 1).arg(pages.size());
+      QVERIFY2(Lines(pages[p]).contains(footer), qPrintable(footer));
+    }
+    QVERIFY(pages[1].contains(Q("Названия ЗВ")));
+    QVERIFY(pages.back().contains(Q("Итого:")));
+  }
+
+  void storeWithoutResultsGivesAReportThatNamesThem() {
+    ProgramFolder folder;
+    WriteSection(folder, "Sec", kSec);
+    const QString dir = QString::fromStdString(folder.Path().string());
+    ErrorRecorder errors;
+    Dialog dialog{dir + "/part.pdf", {}, {}, {}};
+    UseDialog(dialog);
+    TForm11 form;
+    form.Show();
+    errors.Clear();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    const QStringList pages = PdfPages(dir + "/part.pdf");
+    QCOMPARE(pages.size(), 1);
+    const QString text = pages[0].simplified();
+    for (const char* note : {"Столбец «Выбросы ЗВ (год)» (раздел God): нет данных; итог не подсчитан.",
+                             "Столбец «КОП» (раздел kop): нет данных; итог не подсчитан.",
+                             "Столбец «Риск» (раздел risk): нет данных; итог не подсчитан.",
+                             "Класс опасности не указан: в разделе kop нет всех восьми значений КОП.",
+                             "Концентрации (раздел kon) не сохранены ни для одного вещества."})
+      QVERIFY2(text.contains(Q(note)), note);
+    QVERIFY(Lines(pages[0]).contains(Q("Итого: 1,158")));
+    QVERIFY(!text.contains(Q("Источник относится")));
+  }
+
+  // The error box shows the path; no part of a report is left behind.
+  void refusedWriteShowsThePath_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("missing folder, pdf") << Q("нет/отчёт.pdf") << Q("pdf");
+    QTest::newRow("missing folder, csv") << Q("нет/отчёт.csv") << Q("csv");
+    QTest::newRow("path is a folder, pdf") << Q("папка.pdf") << Q("pdf");
+    QTest::newRow("path is a folder, csv") << Q("папка.csv") << Q("csv");
+  }
+  void refusedWriteShowsThePath() {
+    QFETCH(QString, target);
+    ProgramFolder folder;
+    WriteAll(folder);
+    const QString dir = QString::fromStdString(folder.Path().string());
+    QVERIFY(QDir(dir).mkdir(Q("папка.pdf")));
+    QVERIFY(QDir(dir).mkdir(Q("папка.csv")));
+    const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    ErrorRecorder errors;
+    Dialog dialog{dir + "/" + target, {}, {}, {}};
+    UseDialog(dialog);
+    TForm11 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{Q("Unable to write to ") + dir + "/" + target + "."});
+    QVERIFY(form.isVisible());
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    QVERIFY(QDir(dir + Q("/папка.pdf")).isEmpty());
+    QVERIFY(QDir(dir + Q("/папка.csv")).isEmpty());
   }
 };
 
