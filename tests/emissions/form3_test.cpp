@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cstring>
@@ -228,6 +231,7 @@ class TestForm3 : public QObject {
   void reshowMidPassStartsCleanPass();
   void completedPassStaysCompleted();
   void missingSourceTable();
+  void everyCaptionFits();
   void screenshots();
 };
 
@@ -575,6 +579,71 @@ void TestForm3::missingSourceTable() {
   QCOMPARE(f.ShownInputRows(), QStringLiteral("1 2"));
   f.Calculate();
   QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'' is not a valid floating point value.")});
+}
+
+// The ink of each line of a caption as its label wraps it, in the label's frame.
+QList<QRectF> CaptionInk(const QLabel* label) {
+  QTextLayout layout(label->text(), label->font());
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  qreal y = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->width());
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  QList<QRectF> ink;
+  for (int k = 0; k < layout.lineCount(); ++k) {
+    QRectF r;
+    for (const QGlyphRun& run : layout.lineAt(k).glyphRuns()) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> at = run.positions();
+      for (qsizetype i = 0; i < glyphs.size(); ++i)
+        r |= run.rawFont().boundingRect(glyphs[i]).translated(at[i]);
+    }
+    ink << r.translated(label->pos());
+  }
+  return ink;
+}
+
+// Where a shown caption falls short of room: wrapped at its label's width, its ink
+// must lie within the label and must not run under a shown box of its frame.
+QStringList CaptionsThatDoNotFit(const Fixture& f, int source) {
+  QStringList bad;
+  const auto labels = f.form->findChildren<QLabel*>();
+  for (const QLabel* label : labels) {
+    if (label->isHidden()) continue;
+    const QWidget* frame = label->parentWidget();
+    QString why;
+    if (!frame->contentsRect().contains(label->geometry())) why = QStringLiteral("leaves its frame");
+    for (const QRectF& line : CaptionInk(label)) {
+      if (!QRectF(label->geometry()).contains(line))
+        why = QStringLiteral("does not fit %1 x %2").arg(label->width()).arg(label->height());
+      for (const QLineEdit* edit : frame->findChildren<QLineEdit*>())
+        if (!edit->isHidden() && QRectF(edit->geometry()).intersects(line))
+          why = QStringLiteral("runs under ") + edit->objectName();
+    }
+    if (!why.isEmpty())
+      bad << QStringLiteral("source %1 %2 \"%3\" %4").arg(source).arg(label->objectName(), label->text(), why);
+  }
+  return bad;
+}
+
+// With the shipped source table, at every source before and after its Calculate.
+void TestForm3::everyCaptionFits() {
+  Fixture f;
+  QStringList bad;
+  for (int source = 1; source <= 18; ++source) {
+    bad << CaptionsThatDoNotFit(f, source);
+    f.Calculate();
+    bad << CaptionsThatDoNotFit(f, source);
+    if (source < 18) f.Next();
+  }
+  bad.removeDuplicates();
+  QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
 }
 
 // With MIRTAL_SCREENSHOT_DIR set, saves the window at sources 1, 7 (calculated),
