@@ -343,6 +343,20 @@ TEST_F(TotalsStore, WritesSixteenEntriesRoundedToThousandths) {
             "[God]\r\n1=0,063\r\n2=0\r\n3=0\r\n4=0,241\r\n5=0,452\r\n6=0\r\n7=0\r\n8=7\r\n");
 }
 
+TEST(TotalsEntries, GoSecAndGodPollutantByPollutant) {
+  PollutantValues second, annual;
+  for (int p = 1; p <= kPollutantCount; ++p) {
+    second[p] = p + 0.0625;  // a half of thousandths goes away from zero
+    annual[p] = -p - 0.0004999;
+  }
+  std::vector<StoreEntry> expected;
+  for (int p = 1; p <= kPollutantCount; ++p) {
+    expected.push_back({"Sec", std::to_string(p), std::to_string(p) + ",063"});
+    expected.push_back({"God", std::to_string(p), "-" + std::to_string(p)});
+  }
+  EXPECT_EQ(TotalsEntries(second, annual, ','), expected);
+}
+
 TEST_F(TotalsStore, MachineSecondTotalsStoreTheSameWhateverTheInputs) {
   for (const auto& in : {std::array<double, 5>{3.3, 0.37, 123, 1, 1},
                          std::array<double, 5>{0, 0, 0, 0, 0},

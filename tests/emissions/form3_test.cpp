@@ -224,6 +224,7 @@ class TestForm3 : public QObject {
   void source18KeepsHiddenResultsOfSource17();
   void failedParseKeepsSourceCalculable();
   void failedRetryCountsOnce();
+  void hiddenBoxesAreStillParsed();
   void floatingFaultKeepsSourceCalculable_data();
   void floatingFaultKeepsSourceCalculable();
   void source18WritesOnlyWhenCalculateSucceeds();
@@ -465,6 +466,39 @@ void TestForm3::failedRetryCountsOnce() {
   // 0,34225 + 0,035 and 2,4642 + 0,504, each once.
   QCOMPARE(f.form->SecondTotals[1], 0.37725);
   QCOMPARE(f.form->AnnualTotals[1], 2.9682);
+}
+
+void TestForm3::hiddenBoxesAreStillParsed() {
+  Fixture f;
+  // Typed into row 3 and carried, hidden, into source 2 by Next at the first show.
+  f.form->Edit3->setText(QStringLiteral("2000x"));
+  f.Next();
+  QVERIFY(f.form->Edit3->isHidden());
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'2000x' is not a valid floating point value.")});
+  QCOMPARE(f.form->In1, 0.035);  // parsed before the bad box
+  QCOMPARE(f.form->In2, 4000.0);
+  QCOMPARE(f.form->In3, 0.0);
+  QCOMPARE(f.form->SecondTotals[1], 0.0);
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  // The box cannot be reached; a new showing starts the pass afresh.
+  f.form->close();
+  f.form->Show();
+  QCOMPARE(f.form->Edit3->text(), QStringLiteral("2000"));
+  f.errors.Clear();
+
+  f.form->Edit6->setText(QStringLiteral("x"));  // the row no source shows
+  f.form->Edit2->setText(QStringLiteral("b"));
+  f.Calculate();
+  // The boxes go in order: the first bad one is named.
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'b' is not a valid floating point value.")});
+  f.errors.Clear();
+  f.form->Edit2->setText(QStringLiteral("1,85"));
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'x' is not a valid floating point value.")});
+  QCOMPARE(f.form->In5, 1.0);
+  QCOMPARE(f.form->Edit7->text(), QString());
 }
 
 void TestForm3::floatingFaultKeepsSourceCalculable_data() {
