@@ -336,8 +336,9 @@ void TestForm3::fullPassWithShippedPresets() {
       }
       QCOMPARE(f.form->Edit7->text(), QStringLiteral(" "));
       QCOMPARE(f.form->Edit8->text(), QStringLiteral(" "));
-      // Rows 3 and 4 that Next shows start empty.
-      if (f.ShownResultRows().size() > 3) {
+      // Entering sources 8, 14 and 15 empties rows 3 and 4, so they are empty, shown or
+      // hidden, everywhere but at source 18, which keeps source 17's results hidden.
+      if (stop.source < 18) {
         QCOMPARE(f.form->Edit9->text(), QString());
         QCOMPARE(f.form->Edit10->text(), QString());
       }
@@ -681,7 +682,7 @@ void TestForm3::everyCaptionFits() {
 }
 
 // With MIRTAL_SCREENSHOT_DIR set, saves the window at sources 1, 7 (calculated),
-// 13 and 17 for a look.
+// 13, 16 (calculated) and 17 for a look.
 void TestForm3::screenshots() {
   const QString dir = qEnvironmentVariable("MIRTAL_SCREENSHOT_DIR");
   if (dir.isEmpty()) QSKIP("MIRTAL_SCREENSHOT_DIR not set");
@@ -697,7 +698,10 @@ void TestForm3::screenshots() {
   f.Next();
   f.WalkTo(13);
   save("form3-source13.png");
-  f.WalkTo(17);
+  f.WalkTo(16);
+  f.Calculate();
+  save("form3-source16.png");  // the longest result captions
+  f.Next();
   save("form3-source17.png");
 }
 
