@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -270,6 +271,16 @@ const PrecisionCase kPrecisionCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EverySource, ExtendedPrecision, testing::ValuesIn(kPrecisionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Totals, AreAddedInExtendedAndStoredAsDouble) {
+  // 1 + 2^-53 + 2^-64 rounds to 1 + 2^-53 in extended and then, a tie, to 1 in double;
+  // added as doubles it would round straight up to 1 + 2^-52.
+  const double v = std::ldexp(1.0 + std::ldexp(1.0, -11), -53);
+  EmissionState before;
+  before.SecondTotals[1] = 1;
+  const SourceOutcome out = ComputeSource(1, Inputs({v, 0, 0, 0, 0}), before);
+  EXPECT_EQ(out.state.SecondTotals[1], 1.0);
+}
 
 TEST(Source18, GivesItsFixedFiguresWhateverTheInputs) {
   for (const std::array<double, 5> in : {std::array<double, 5>{0, 0, 0, 0, 0},
