@@ -217,13 +217,21 @@ SourceOutcome ComputeSource(std::uint32_t sourceIndex, const SourceInputs& in,
   return c.Result();
 }
 
-void WriteTotals(IniFile& store, const PollutantValues& second, const PollutantValues& annual,
-                 char separator) {
+std::vector<StoreEntry> TotalsEntries(const PollutantValues& second, const PollutantValues& annual,
+                                      char separator) {
+  std::vector<StoreEntry> entries;
   for (int p = 1; p <= kPollutantCount; ++p) {
     const std::string key = IntegerText(p);
-    store.Write("Sec", key, NumberText(RoundScaled(1000, second[p]), separator));
-    store.Write("God", key, NumberText(RoundScaled(1000, annual[p]), separator));
+    entries.push_back({"Sec", key, NumberText(RoundScaled(1000, second[p]), separator)});
+    entries.push_back({"God", key, NumberText(RoundScaled(1000, annual[p]), separator)});
   }
+  return entries;
+}
+
+void WriteTotals(IniFile& store, const PollutantValues& second, const PollutantValues& annual,
+                 char separator) {
+  for (const StoreEntry& e : TotalsEntries(second, annual, separator))
+    store.Write(e.section, e.key, e.value);
 }
 
 }  // namespace mirtal

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mirtal {
 
@@ -50,8 +52,17 @@ struct SourceOutcome {
 SourceOutcome ComputeSource(std::uint32_t sourceIndex, const SourceInputs& in,
                             const EmissionState& before);
 
-// The sixteen entries "Sec" 1, "God" 1, "Sec" 2, ... "God" 8, each rounded to
-// thousandths; a refused write stops at that entry.
+struct StoreEntry {
+  std::string section, key, value;
+  friend bool operator==(const StoreEntry&, const StoreEntry&) = default;
+};
+
+// The sixteen entries "Sec" 1, "God" 1, "Sec" 2, ... "God" 8 in the order they are
+// written, each total rounded to thousandths.
+std::vector<StoreEntry> TotalsEntries(const PollutantValues& second, const PollutantValues& annual,
+                                      char separator);
+
+// Writes them in that order; a refused write stops at that entry.
 void WriteTotals(IniFile& store, const PollutantValues& second, const PollutantValues& annual,
                  char separator);
 

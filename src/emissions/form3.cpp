@@ -52,7 +52,8 @@ QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 // Input labels end short of the boxes at 282; result labels short of the frame's edge.
 constexpr int kInputCaptionWidth = 260;
 constexpr int kResultCaptionWidth = 225;
-constexpr int kCaptionHeight = 24;  // two lines of the window font
+// Two lines of the window font, descenders included.
+constexpr int kCaptionHeight = 26;
 
 }  // namespace
 

@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <cstring>
@@ -165,10 +168,10 @@ QList<Stop> Pass() {
       {12, "1 2 3", dust8, "1 2", {"0,024", "0,13824"}},
       {13, "1 2 3",
        {"Фрезерный станок", "Заточной станок", "Сверлильный станок", "Токарный станок"},
-       "1 2 3 4", {"0,076824", "0,0495", "0,0759984", "0,0386"}},
+       "1 2 3 4", {"0,029682", "0,04125", "0,047499", "0,024125"}},
       {14, "1 2 3",
        {"Циркулярный станок", "Фуговальный станок", "Рейсмусный станок", "Фрезерный станок"},
-       "1 2 3 4", {"0,004968", "0,294408", "0,033696", "0,118584"}},
+       "1 2 3 4", {"0,001242", "0,073602", "0,008424", "0,029646"}},
       {15, "1 2 3", {"Секундный выброс цементной пыли", "Годовой выброс цементной пыли"}, "1 2",
        {"0,0416666666666667", "0,12"}},
       {16, "1 2 3",
@@ -185,7 +188,7 @@ QList<Stop> Pass() {
 
 // The sixteen entries of a pass with the shipped presets, each total rounded to thousandths.
 const char* const kStoredSec[8] = {"0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
-const char* const kStoredGod[8] = {"3,904", "0,402", "0,071", "0,241", "0,452", "0,12", "0,003", "0,142"};
+const char* const kStoredGod[8] = {"3,904", "0,402", "0,071", "0,143", "0,113", "0,12", "0,003", "0,142"};
 
 void VerifyStoredPass(const Fixture& f) {
   for (int p = 1; p <= 8; ++p) {
@@ -221,6 +224,7 @@ class TestForm3 : public QObject {
   void source18KeepsHiddenResultsOfSource17();
   void failedParseKeepsSourceCalculable();
   void failedRetryCountsOnce();
+  void hiddenBoxesAreStillParsed();
   void floatingFaultKeepsSourceCalculable_data();
   void floatingFaultKeepsSourceCalculable();
   void source18WritesOnlyWhenCalculateSucceeds();
@@ -228,6 +232,7 @@ class TestForm3 : public QObject {
   void reshowMidPassStartsCleanPass();
   void completedPassStaysCompleted();
   void missingSourceTable();
+  void everyCaptionFits();
   void screenshots();
 };
 
@@ -331,8 +336,9 @@ void TestForm3::fullPassWithShippedPresets() {
       }
       QCOMPARE(f.form->Edit7->text(), QStringLiteral(" "));
       QCOMPARE(f.form->Edit8->text(), QStringLiteral(" "));
-      // Rows 3 and 4 that Next shows start empty.
-      if (f.ShownResultRows().size() > 3) {
+      // Entering sources 8, 14 and 15 empties rows 3 and 4, so they are empty, shown or
+      // hidden, everywhere but at source 18, which keeps source 17's results hidden.
+      if (stop.source < 18) {
         QCOMPARE(f.form->Edit9->text(), QString());
         QCOMPARE(f.form->Edit10->text(), QString());
       }
@@ -463,6 +469,39 @@ void TestForm3::failedRetryCountsOnce() {
   QCOMPARE(f.form->AnnualTotals[1], 2.9682);
 }
 
+void TestForm3::hiddenBoxesAreStillParsed() {
+  Fixture f;
+  // Typed into row 3 and carried, hidden, into source 2 by Next at the first show.
+  f.form->Edit3->setText(QStringLiteral("2000x"));
+  f.Next();
+  QVERIFY(f.form->Edit3->isHidden());
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'2000x' is not a valid floating point value.")});
+  QCOMPARE(f.form->In1, 0.035);  // parsed before the bad box
+  QCOMPARE(f.form->In2, 4000.0);
+  QCOMPARE(f.form->In3, 0.0);
+  QCOMPARE(f.form->SecondTotals[1], 0.0);
+  QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
+  // The box cannot be reached; a new showing starts the pass afresh.
+  f.form->close();
+  f.form->Show();
+  QCOMPARE(f.form->Edit3->text(), QStringLiteral("2000"));
+  f.errors.Clear();
+
+  f.form->Edit6->setText(QStringLiteral("x"));  // the row no source shows
+  f.form->Edit2->setText(QStringLiteral("b"));
+  f.Calculate();
+  // The boxes go in order: the first bad one is named.
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'b' is not a valid floating point value.")});
+  f.errors.Clear();
+  f.form->Edit2->setText(QStringLiteral("1,85"));
+  f.Calculate();
+  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'x' is not a valid floating point value.")});
+  QCOMPARE(f.form->In5, 1.0);
+  QCOMPARE(f.form->Edit7->text(), QString());
+}
+
 void TestForm3::floatingFaultKeepsSourceCalculable_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<QString>("message");
@@ -577,8 +616,73 @@ void TestForm3::missingSourceTable() {
   QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'' is not a valid floating point value.")});
 }
 
+// The ink of each line of a caption as its label wraps it, in the label's frame.
+QList<QRectF> CaptionInk(const QLabel* label) {
+  QTextLayout layout(label->text(), label->font());
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  qreal y = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->width());
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  QList<QRectF> ink;
+  for (int k = 0; k < layout.lineCount(); ++k) {
+    QRectF r;
+    for (const QGlyphRun& run : layout.lineAt(k).glyphRuns()) {
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> at = run.positions();
+      for (qsizetype i = 0; i < glyphs.size(); ++i)
+        r |= run.rawFont().boundingRect(glyphs[i]).translated(at[i]);
+    }
+    ink << r.translated(label->pos());
+  }
+  return ink;
+}
+
+// Where a shown caption falls short of room: wrapped at its label's width, its ink
+// must lie within the label and must not run under a shown box of its frame.
+QStringList CaptionsThatDoNotFit(const Fixture& f, int source) {
+  QStringList bad;
+  const auto labels = f.form->findChildren<QLabel*>();
+  for (const QLabel* label : labels) {
+    if (label->isHidden()) continue;
+    const QWidget* frame = label->parentWidget();
+    QString why;
+    if (!frame->contentsRect().contains(label->geometry())) why = QStringLiteral("leaves its frame");
+    for (const QRectF& line : CaptionInk(label)) {
+      if (!QRectF(label->geometry()).contains(line))
+        why = QStringLiteral("does not fit %1 x %2").arg(label->width()).arg(label->height());
+      for (const QLineEdit* edit : frame->findChildren<QLineEdit*>())
+        if (!edit->isHidden() && QRectF(edit->geometry()).intersects(line))
+          why = QStringLiteral("runs under ") + edit->objectName();
+    }
+    if (!why.isEmpty())
+      bad << QStringLiteral("source %1 %2 \"%3\" %4").arg(source).arg(label->objectName(), label->text(), why);
+  }
+  return bad;
+}
+
+// With the shipped source table, at every source before and after its Calculate.
+void TestForm3::everyCaptionFits() {
+  Fixture f;
+  QStringList bad;
+  for (int source = 1; source <= 18; ++source) {
+    bad << CaptionsThatDoNotFit(f, source);
+    f.Calculate();
+    bad << CaptionsThatDoNotFit(f, source);
+    if (source < 18) f.Next();
+  }
+  bad.removeDuplicates();
+  QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+}
+
 // With MIRTAL_SCREENSHOT_DIR set, saves the window at sources 1, 7 (calculated),
-// 13 and 17 for a look.
+// 13, 16 (calculated) and 17 for a look.
 void TestForm3::screenshots() {
   const QString dir = qEnvironmentVariable("MIRTAL_SCREENSHOT_DIR");
   if (dir.isEmpty()) QSKIP("MIRTAL_SCREENSHOT_DIR not set");
@@ -594,7 +698,10 @@ void TestForm3::screenshots() {
   f.Next();
   f.WalkTo(13);
   save("form3-source13.png");
-  f.WalkTo(17);
+  f.WalkTo(16);
+  f.Calculate();
+  save("form3-source16.png");  // the longest result captions
+  f.Next();
   save("form3-source17.png");
 }
 
