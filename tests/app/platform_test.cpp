@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "platform/form.h"
+#include "platform/jpeg.h"
 #include "platform/string_grid.h"
 
 class PlatformTest : public QObject {
@@ -36,6 +37,28 @@ class PlatformTest : public QObject {
     grid.SetColCount(5);
     QCOMPARE(grid.ColWidth(0), 160);
     QCOMPARE(grid.ColWidth(4), 80);
+  }
+
+  void gridStartsAtItsFirstFreeCellAndNeverSelectsAHeading() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(9);
+    QCOMPARE(grid.currentRow(), 1);
+    QCOMPARE(grid.currentColumn(), 1);
+    QVERIFY(grid.selectedItems().isEmpty());
+    QVERIFY(!(grid.item(0, 2)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(!(grid.item(3, 0)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(grid.item(3, 2)->flags() & Qt::ItemIsSelectable);
+  }
+
+  void jpegDecodesOnlyTheRowsAskedFor() {
+    const QString path = QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg");
+    const QImage whole = mirtal::LoadJpeg(path);
+    QCOMPARE(whole.size(), QSize(650, 500));
+    const QImage top = mirtal::LoadJpeg(path, 428);
+    QCOMPARE(top.size(), QSize(650, 428));
+    QCOMPARE(top, whole.copy(0, 0, 650, 428));
+    QCOMPARE(mirtal::LoadJpeg(path, 900).size(), QSize(650, 500));
   }
 };
 
