@@ -61,6 +61,7 @@ class RiskWindowTest : public QObject {
   void diagramButtonShowsDiagramModally();
   void diagramShowsRiskValuesAtEachShowing();
   void diagramRelabelsLegendFromStore();
+  void legendSquaresAreFilledWithAThinBlackOutline();
 
  private:
   void WritePlan(int from = 1, int to = 8);
@@ -336,6 +337,24 @@ void RiskWindowTest::diagramRelabelsLegendFromStore() {
   QCOMPARE(labels[7]->text(), QString());
   QCOMPARE(labels[0]->text(), QStringLiteral("пыль гипсовая"));
   QCOMPARE(errors_->Messages(), QStringList());
+}
+
+void RiskWindowTest::legendSquaresAreFilledWithAThinBlackOutline() {
+  const QColor fills[8] = {{0, 128, 0},   {0, 0, 255},   {255, 0, 0}, {255, 0, 255},
+                           {255, 255, 0}, {0, 255, 255}, {128, 0, 0}, {0, 255, 0}};
+  const QPoint places[8] = {{8, 304},   {8, 328},   {8, 352},   {8, 376},
+                            {248, 304}, {248, 328}, {248, 352}, {248, 376}};
+  Form10->Show();
+  for (int k = 1; k <= 8; ++k) {
+    auto* shape = Form10->findChild<QFrame*>(QStringLiteral("Shape%1").arg(k));
+    QVERIFY(shape);
+    QCOMPARE(shape->geometry(), QRect(places[k - 1], QSize(17, 17)));
+    const QImage image = shape->grab().toImage();
+    QCOMPARE(image.pixelColor(8, 8), fills[k - 1]);
+    QCOMPARE(image.pixelColor(1, 1), fills[k - 1]);
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(16, 9), QColor(Qt::black));
+  }
 }
 
 QTEST_MAIN(RiskWindowTest)
