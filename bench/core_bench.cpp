@@ -1,11 +1,18 @@
-// Figures of the calculation core: conversions, rounding and the results store.
+// Figures of the calculation core: conversions, rounding, the emission pass, the
+// dispersion calculation and the results store.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "dispersion/dispersion.h"
+#include "emissions/emission_formulas.h"
+#include "emissions/source_catalogue.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 
@@ -36,6 +43,49 @@ void BM_RoundScaled(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RoundScaled);
+
+// The inputs of the 18 sources as the emission window parses them with the shipped
+// presets: a hidden box keeps the number it had.
+std::vector<mirtal::SourceInputs> PresetInputs() {
+  const mirtal::IniFile table(fs::path(MIRTAL_DATA_DIR) / "tivro.ini");
+  std::array<double, 6> boxes{1, 1, 1, 1, 1, 1};
+  for (int k = 0; k < 3; ++k) boxes[k] = mirtal::TextToNumber(mirtal::kSource1Presets[k], ',');
+  std::vector<mirtal::SourceInputs> inputs;
+  for (int source = 1; source <= 18; ++source) {
+    if (source > 1) {
+      const mirtal::SourceTexts texts = mirtal::ReadSourceTexts(table, source);
+      for (int k = 0; k < mirtal::LayoutOfSource(source).inputRows; ++k)
+        boxes[k] = mirtal::TextToNumber(texts.presets[k], ',');
+    }
+    inputs.push_back({boxes[0], boxes[1], boxes[2], boxes[3], boxes[4], boxes[5]});
+  }
+  return inputs;
+}
+
+// The whole emission pass: every source computed and summed in turn.
+void BM_EighteenSources(benchmark::State& state) {
+  const std::vector<mirtal::SourceInputs> inputs = PresetInputs();
+  auto pass = [&inputs] {
+    mirtal::EmissionState s;
+    for (std::uint32_t i = 0; i < inputs.size(); ++i) s = mirtal::ComputeSource(i, inputs[i], s).state;
+    return s;
+  };
+  // The figures timed are those the program stores: "Sec" 1 is 0,623 and "God" 8 is 0,142.
+  const mirtal::EmissionState once = pass();
+  if (mirtal::RoundScaled(1000, once.SecondTotals[1]) != 0.623 ||
+      mirtal::RoundScaled(1000, once.AnnualTotals[8]) != 0.142) {
+    state.SkipWithError("the pass does not give the stored totals");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(pass());
+}
+BENCHMARK(BM_EighteenSources);
+
+// Cm, Xm and the 200-point profile of the largest annual emission of the pass.
+void BM_ComputeDispersion(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mirtal::ComputeDispersion(3.904, 20, 1));
+}
+BENCHMARK(BM_ComputeDispersion);
 
 // A store with the shipped reference sections and a complete pass of results.
 fs::path MakeStore() {

@@ -1,6 +1,11 @@
-// Renders every window of the program to PNG files, as a user would see them.
+// Renders every window of the program to PNG files, as a user would see them, walking
+// the typical pass so that each window shows figures: the emission window at sources
+// 1, 7, 13 and 17, the hazard category, the concentration after a calculation, the
+// risk and its diagram, the damage and the summary.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -9,28 +14,72 @@
 #include "app/form1.h"
 #include "app/form2.h"
 #include "app/startup.h"
+#include "damage/form5.h"
+#include "dispersion/form7.h"
+#include "emissions/form3.h"
+#include "hazard/form6.h"
+#include "isolines/form9.h"
 #include "platform/errors.h"
+#include "risk/form10.h"
+#include "risk/form8.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "summary/form11.h"
 
 namespace {
 
 QString g_out;
+int g_failures = 0;
 
 void Save(QWidget* w, const QString& name) {
   QApplication::processEvents();
   const QString path = QDir(g_out).filePath(name + ".png");
-  if (!w->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+  if (!w->grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    ++g_failures;
+  }
   std::printf("%s\n", qPrintable(path));
 }
 
-// Shows a window without modality, saves it and hides it again.
+// Shows a window without modality, lets `drive` work it as a user would, and hides it.
 template <class Form, class Drive>
 void Shot(Form* form, const QString& name, Drive drive) {
   form->Show();
   drive();
   Save(form, name);
   form->close();
+}
+
+template <class Form>
+void Shot(Form* form, const QString& name) {
+  Shot(form, name, [] {});
+}
+
+// The emission window walked through its 18 sources, shot at four of them.
+void EmissionShots() {
+  Form3->Show();
+  Save(Form3, QStringLiteral("emission-source-1"));
+  for (int source = 1; source <= 18; ++source) {
+    if (source > 1) Form3->Button3->click();
+    if (source == 13 || source == 17)
+      Save(Form3, QStringLiteral("emission-source-%1").arg(source));
+    Form3->Button1->click();
+    if (source == 7) Save(Form3, QStringLiteral("emission-source-7"));
+  }
+  Form3->close();
+}
+
+// Every pollutant calculated and saved, so that the risk window has all eight; the
+// picture shows the first one.
+void ConcentrationShots() {
+  Form7->Show();
+  for (int p = 8; p >= 1; --p) {
+    Form7->ComboBox1->setCurrentIndex(p - 1);
+    Form7->Button1->click();
+    Form7->Button3->click();
+  }
+  Save(Form7, QStringLiteral("concentration"));
+  Form7->close();
 }
 
 }  // namespace
@@ -48,12 +97,21 @@ int main(int argc, char* argv[]) {
   mirtal::SetDecimalSeparator(',');
   mirtal::SetErrorSink([](const QString&, const QString& text) {
     std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    ++g_failures;
   });
 
   CreateWindows();
-  Shot(Form1, "main-menu", [] {});
-  Shot(AboutBox, "about", [] {});
-  Shot(Form2, "site", [] {});
+  Shot(Form1, QStringLiteral("main-menu"));
+  Shot(AboutBox, QStringLiteral("about"));
+  Shot(Form2, QStringLiteral("site"));
+  EmissionShots();
+  Shot(Form6, QStringLiteral("hazard"), [] { Form6->Button2->click(); });
+  ConcentrationShots();
+  Shot(Form9, QStringLiteral("isolines"));
+  Shot(Form8, QStringLiteral("risk"), [] { Form8->Button1->click(); });
+  Shot(Form10, QStringLiteral("risk-diagram"));
+  Shot(Form5, QStringLiteral("damage"), [] { Form5->Button2->click(); });
+  Shot(Form11, QStringLiteral("summary"));
   DestroyWindows();
-  return 0;
+  return g_failures == 0 ? 0 : 1;
 }

@@ -74,7 +74,8 @@ TForm1::TForm1(QWidget* parent) : mirtal::TForm(parent) {
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   mirtal::Guarded([this] {
     const QString path = QString::fromStdString((mirtal::ProgramFolder() / "menu.jpg").string());
-    Image1->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(path)));
+    // The picture is cut off at the bottom of the window: the rows below are never seen.
+    Image1->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(path, Image1->height())));
   });
 
   const QFont menu = mirtal::VclFont(QStringLiteral("MS Sans Serif"), 18);

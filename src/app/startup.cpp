@@ -14,6 +14,7 @@
 #include "emissions/form3.h"
 #include "hazard/form6.h"
 #include "isolines/form9.h"
+#include "platform/fonts.h"
 #include "platform/locale.h"
 #include "risk/form10.h"
 #include "risk/form8.h"
@@ -89,6 +90,9 @@ class FirstPaintWatch final : public QObject {
 int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // What the windows do not set themselves (the error box, tooltips) takes the window
+  // font too, so start-up looks up and loads no second font family.
+  QApplication::setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8));
   mirtal::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
   mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
 

@@ -1,19 +1,13 @@
 #include "platform/chartfx.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QLocale>
-#include <QStackedBarSeries>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
+#include "platform/chart_backend.h"
 #include "platform/fonts.h"
 #include "store/error.h"
 #include "store/numbers.h"
@@ -33,24 +27,37 @@ TChartfx::TChartfx(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
 }
 
-// The chart is built at its first use: it is costly, and start-up creates the
-// diagram window long before anyone opens it.
-QChartView* TChartfx::View() const {
-  if (view_) return view_;
-  auto* chart = new QChart;
-  chart->setAnimationOptions(QChart::NoAnimation);
-  chart->legend()->hide();
-  chart->setMargins(QMargins(4, 4, 4, 4));
-  chart->setBackgroundRoundness(0);
-  auto* self = const_cast<TChartfx*>(this);
-  view_ = new QChartView(chart, self);
-  view_->setObjectName(QStringLiteral("ChartView"));
-  view_->setRenderHint(QPainter::Antialiasing);
-  self->layout()->addWidget(view_);
-  return view_;
+TChartfx::~TChartfx() = default;
+
+namespace {
+
+// The chart module lies beside the executable; a program run from the build tree
+// finds it where it was built. It stays loaded to the end of the run.
+CreateChartBackend LoadChartModule() {
+  static CreateChartBackend create = nullptr;
+  if (create) return create;
+  QString problem;
+  for (const QString& path :
+       {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mirtal_chart")),
+        QStringLiteral(MIRTAL_CHART_MODULE)}) {
+    QLibrary module(path);
+    create = reinterpret_cast<CreateChartBackend>(module.resolve(kChartBackendEntry));
+    if (create) return create;
+    if (problem.isEmpty()) problem = module.errorString();
+  }
+  throw Error("Cannot load the chart: " + problem.toStdString());
 }
 
-QChart* TChartfx::Chart() const { return View()->chart(); }
+}  // namespace
+
+// The chart is built at its first use: it is costly, and start-up creates the
+// diagram window long before anyone opens it.
+ChartBackend& TChartfx::Backend() const {
+  if (!backend_) backend_.reset(LoadChartModule()(const_cast<TChartfx*>(this)));
+  return *backend_;
+}
+
+QChart* TChartfx::Chart() const { return Backend().Chart(); }
 
 void TChartfx::RequireKind(short kind) const {
   if (kind != kChartValues)
@@ -100,73 +107,7 @@ QList<double> TChartfx::Values(int series) const {
 }
 
 void TChartfx::Draw() {
-  QChart* chart = Chart();
-  chart->removeAllSeries();
-  const QFont font = VclFont(QStringLiteral("MS Sans Serif"), 8);
-  // The axes are made at the first drawing and kept: replacing them leaves old labels painted.
-  if (!categories_) {
-    categories_ = new QBarCategoryAxis;
-    categories_->setLabelsFont(font);
-    chart->addAxis(categories_, Qt::AlignBottom);
-    values_ = new QValueAxis;
-    values_->setLabelsFont(font);
-    chart->addAxis(values_, Qt::AlignLeft);
-  }
-
-  const int points = PointCount();
-  QAbstractBarSeries* series = nullptr;
-  if (shown_.size() == 1 && !colours_.isEmpty()) {
-    // One stacked set per point, zero elsewhere, gives each bar a colour of its own.
-    series = new QStackedBarSeries;
-    for (int k = 0; k < points; ++k) {
-      auto* set = new QBarSet(QString::number(k + 1));
-      for (int j = 0; j < points; ++j) set->append(j == k ? shown_[0][k] : 0.0);
-      set->setColor(colours_[k % colours_.size()]);
-      set->setBorderColor(Qt::black);
-      series->append(set);
-    }
-  } else {
-    series = new QBarSeries;
-    for (int s = 0; s < shown_.size(); ++s) {
-      auto* set = new QBarSet(QString::number(s + 1));
-      set->append(shown_[s]);
-      if (!colours_.isEmpty()) set->setColor(colours_[s % colours_.size()]);
-      set->setBorderColor(Qt::black);
-      series->append(set);
-    }
-  }
-  series->setBarWidth(0.6);
-  chart->addSeries(series);
-
-  // Axis numbers follow the program's decimal separator.
-  chart->setLocale(DecimalSeparator() == ',' ? QLocale(QLocale::Russian, QLocale::Russia)
-                                             : QLocale::c());
-  chart->setLocalizeNumbers(true);
-
-  QStringList labels;
-  for (int k = 1; k <= points; ++k) labels << QString::number(k);
-  categories_->setCategories(labels);
-  series->attachAxis(categories_);
-
-  double low = 0;
-  double high = 0;
-  for (const QList<double>& values : shown_) {
-    for (double v : values) {
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-  }
-  if (low == high) high = low + 1;
-  QValueAxis* axis = values_;
-  axis->setTickCount(5);
-  axis->setRange(low, high);
-  axis->applyNiceNumbers();
-  if (low == 0) axis->setMin(0);
-  // As many decimals as the tick step needs (the steps are 1, 2 or 5 times a power of 10).
-  const double step = (axis->max() - axis->min()) / std::max(1, axis->tickCount() - 1);
-  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 15);
-  axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
-  series->attachAxis(axis);
+  Backend().Draw(shown_, colours_, VclFont(QStringLiteral("MS Sans Serif"), 8), DecimalSeparator());
 }
 
 }  // namespace mirtal

@@ -4,12 +4,13 @@
 #include <QList>
 #include <QWidget>
 
-class QBarCategoryAxis;
+#include <memory>
+
 class QChart;
-class QChartView;
-class QValueAxis;
 
 namespace mirtal {
+
+class ChartBackend;
 
 // The data kind of OpenDataEx and CloseData that carries the series' values.
 inline constexpr short kChartValues = 1;
@@ -22,6 +23,7 @@ class TChartfx : public QWidget {
 
  public:
   explicit TChartfx(QWidget* parent = nullptr);
+  ~TChartfx() override;
 
   // Discards the values held so far and opens a block of series × points zeros.
   int OpenDataEx(short kind, int series, int points);
@@ -42,16 +44,15 @@ class TChartfx : public QWidget {
   QList<double> Values(int series) const;
   bool IsDataOpen() const { return open_; }
 
+  // The chart drawing; made, with the chart module loaded, at its first use.
   QChart* Chart() const;
 
  private:
-  QChartView* View() const;
+  ChartBackend& Backend() const;
   void RequireKind(short kind) const;
   void Draw();
 
-  mutable QChartView* view_ = nullptr;
-  QBarCategoryAxis* categories_ = nullptr;
-  QValueAxis* values_ = nullptr;
+  mutable std::unique_ptr<ChartBackend> backend_;
   QList<QList<double>> pending_;
   QList<QList<double>> shown_;
   QList<QColor> colours_;

@@ -1,5 +1,6 @@
 #include "platform/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -25,7 +26,7 @@ void Quiet(j_common_ptr) {}
 
 }  // namespace
 
-QImage LoadJpeg(const QString& path) {
+QImage LoadJpeg(const QString& path, int rows) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.toLocal8Bit().constData(), "rb"),
                                              &std::fclose);
   if (!file) throw Error("Cannot open file " + path.toStdString());
@@ -45,15 +46,22 @@ QImage LoadJpeg(const QString& path) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file.get());
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
+  // Decoded straight into the 32-bit layout that pixmaps use, so that turning the
+  // picture into a pixmap takes it over instead of converting a copy.
+  info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
   jpeg_start_decompress(&info);
-  image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                 QImage::Format_RGB888);
-  while (info.output_scanline < info.output_height) {
+  const int height = rows >= 0 ? std::min(rows, static_cast<int>(info.output_height))
+                               : static_cast<int>(info.output_height);
+  image = QImage(static_cast<int>(info.output_width), height, QImage::Format_RGB32);
+  while (static_cast<int>(info.output_scanline) < height) {
     JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);
   }
-  jpeg_finish_decompress(&info);
+  if (height == static_cast<int>(info.output_height)) {
+    jpeg_finish_decompress(&info);
+  } else {
+    jpeg_abort_decompress(&info);
+  }
   jpeg_destroy_decompress(&info);
   return image;
 }

@@ -36,6 +36,14 @@ void TStringGrid::SetColCount(int count) {
     for (int r = 0; r < rowCount(); ++r) StyleCell(c, r);
   }
   TakeOutsideCells();
+  StartAtFirstFreeCell();
+}
+
+// As in the original grid, the current cell starts at the first cell below and right
+// of the fixed row and column, not on a heading.
+void TStringGrid::StartAtFirstFreeCell() {
+  if (rowCount() > 1 && columnCount() > 1 && (currentRow() < 1 || currentColumn() < 1))
+    setCurrentCell(1, 1, QItemSelectionModel::NoUpdate);
 }
 
 void TStringGrid::SetRowCount(int count) {
@@ -46,6 +54,7 @@ void TStringGrid::SetRowCount(int count) {
     for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
   }
   TakeOutsideCells();
+  StartAtFirstFreeCell();
 }
 
 void TStringGrid::SetDefaultColWidth(int width) {
@@ -124,8 +133,10 @@ void TStringGrid::StyleCell(int col, int row) {
     it = new QTableWidgetItem;
     setItem(row, col, it);
   }
-  it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  if (row == 0 || col == 0) {
+  // Fixed cells are headings: never selected, never the current cell.
+  const bool fixed = row == 0 || col == 0;
+  it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  if (fixed) {
     it->setBackground(palette().button());
     it->setForeground(palette().buttonText());
   }

@@ -44,6 +44,7 @@ class TStringGrid : public QTableWidget {
  private:
   void StyleCell(int col, int row);
   void TakeOutsideCells();
+  void StartAtFirstFreeCell();
 
   QMap<QPair<int, int>, QString> outside_;
   QAction* copyAction_ = nullptr;

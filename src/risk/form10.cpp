@@ -26,8 +26,14 @@ QFrame* MakeShape(QWidget* parent, int k) {
   auto* shape = new QFrame(parent);
   shape->setObjectName(QStringLiteral("Shape%1").arg(k));
   shape->setGeometry(e.left, e.top, 17, 17);
-  shape->setStyleSheet(QStringLiteral("QFrame { background-color: %1; border: 1px solid black; }")
-                           .arg(e.colour.name()));
+  // A filled square with a thin black outline.
+  shape->setFrameStyle(QFrame::Box | QFrame::Plain);
+  shape->setLineWidth(1);
+  QPalette palette = shape->palette();
+  palette.setColor(QPalette::Window, e.colour);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  shape->setPalette(palette);
+  shape->setAutoFillBackground(true);
   return shape;
 }
 

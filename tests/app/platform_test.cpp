@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/form.h"
+#include "platform/jpeg.h"
 #include "platform/string_grid.h"
 
 class PlatformTest : public QObject {
@@ -100,6 +101,28 @@ class PlatformTest : public QObject {
     QApplication::sendEvent(grid.viewport(), &event);
     QCOMPARE(items, QStringList{QStringLiteral("Копировать таблицу")});
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\t\n\t0,467\n"));
+  }
+
+  void gridStartsAtItsFirstFreeCellAndNeverSelectsAHeading() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(9);
+    QCOMPARE(grid.currentRow(), 1);
+    QCOMPARE(grid.currentColumn(), 1);
+    QVERIFY(grid.selectedItems().isEmpty());
+    QVERIFY(!(grid.item(0, 2)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(!(grid.item(3, 0)->flags() & Qt::ItemIsSelectable));
+    QVERIFY(grid.item(3, 2)->flags() & Qt::ItemIsSelectable);
+  }
+
+  void jpegDecodesOnlyTheRowsAskedFor() {
+    const QString path = QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg");
+    const QImage whole = mirtal::LoadJpeg(path);
+    QCOMPARE(whole.size(), QSize(650, 500));
+    const QImage top = mirtal::LoadJpeg(path, 428);
+    QCOMPARE(top.size(), QSize(650, 428));
+    QCOMPARE(top, whole.copy(0, 0, 650, 428));
+    QCOMPARE(mirtal::LoadJpeg(path, 900).size(), QSize(650, 500));
   }
 };
 

@@ -64,6 +64,7 @@ class RiskWindowTest : public QObject {
   void diagramShowsRiskValuesAtEachShowing();
   void diagramRelabelsLegendFromStore();
   void contextMenuCopiesTheWholeGrid();
+  void legendSquaresAreFilledWithAThinBlackOutline();
 
  private:
   void WritePlan(int from = 1, int to = 8);
@@ -362,6 +363,24 @@ void RiskWindowTest::contextMenuCopiesTheWholeGrid() {
       "абразивно-металлическая пыль\t0,04\t4\t3\t4,5\t1\t1\n"
       "углеводороды\t1,5\t150\t4\t3\t0,86\t1\n");
   QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void RiskWindowTest::legendSquaresAreFilledWithAThinBlackOutline() {
+  const QColor fills[8] = {{0, 128, 0},   {0, 0, 255},   {255, 0, 0}, {255, 0, 255},
+                           {255, 255, 0}, {0, 255, 255}, {128, 0, 0}, {0, 255, 0}};
+  const QPoint places[8] = {{8, 304},   {8, 328},   {8, 352},   {8, 376},
+                            {248, 304}, {248, 328}, {248, 352}, {248, 376}};
+  Form10->Show();
+  for (int k = 1; k <= 8; ++k) {
+    auto* shape = Form10->findChild<QFrame*>(QStringLiteral("Shape%1").arg(k));
+    QVERIFY(shape);
+    QCOMPARE(shape->geometry(), QRect(places[k - 1], QSize(17, 17)));
+    const QImage image = shape->grab().toImage();
+    QCOMPARE(image.pixelColor(8, 8), fills[k - 1]);
+    QCOMPARE(image.pixelColor(1, 1), fills[k - 1]);
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(16, 9), QColor(Qt::black));
+  }
 }
 
 QTEST_MAIN(RiskWindowTest)

@@ -1,0 +1,469 @@
+// The typical pass through the whole program, driven through the windows' own
+// controls from the main menu; the expected figures come from expected_pass.py and
+// tests/emissions/expected_figures.py, worked out apart from the program.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/form1.h"
+#include "app/startup.h"
+#include "dispersion/form7.h"
+#include "emissions/form3.h"
+#include "hazard/form6.h"
+#include "platform/form.h"
+#include "risk/form10.h"
+#include "risk/form8.h"
+#include "summary/form11.h"
+#include "support/window_test_support.h"
+
+namespace {
+
+using mirtal::test::ErrorRecorder;
+using mirtal::test::ProgramFolder;
+
+const char* const kNames[9] = {"",
+                               "пыль гипсовая",
+                               "оксид углерода",
+                               "оксид азота",
+                               "пыль металлическая",
+                               "пыль древесная",
+                               "пыль цемента",
+                               "абразивно-металлическая пыль",
+                               "углеводороды"};
+const char* const kPdk[9] = {"", "0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
+const char* const kKp[9] = {"", "3", "4", "3", "3", "3", "3", "3", "4"};
+
+// What the emission window shows after each Calculate with the shipped presets:
+// the result boxes in order, nullptr where the row is hidden.
+struct SourceShown {
+  const char* boxes[4];
+};
+const SourceShown kShown[19] = {
+    {},
+    {{"0,34225", "2,4642", nullptr, nullptr}},
+    {{"0,035", "0,504", nullptr, nullptr}},
+    {{"0,06", "0,324", nullptr, nullptr}},
+    {{"0,00833333333333333", "0,045", nullptr, nullptr}},
+    {{"0,0111111111111111", "0,06", nullptr, nullptr}},
+    {{"0,048", "0,13824", nullptr, nullptr}},
+    {{"0,062", "0,40176", "0,011", "0,07128"}},
+    {{"0,015", "0,081", nullptr, nullptr}},
+    {{"0,024", "0,1296", nullptr, nullptr}},
+    {{"0,00555555555555556", "0,02", nullptr, nullptr}},
+    {{"0,05", "6E-5", nullptr, nullptr}},
+    {{"0,024", "0,13824", nullptr, nullptr}},
+    {{"0,076824", "0,0495", "0,0759984", "0,0386"}},
+    {{"0,004968", "0,294408", "0,033696", "0,118584"}},
+    {{"0,0416666666666667", "0,12", nullptr, nullptr}},
+    {{"0,002", "0,00288", nullptr, nullptr}},
+    {{"0,58", "0,00314", "0,108", "0,001944"}},
+    {{"0,0788333333333333", "0,0323972602739726", nullptr, nullptr}},
+};
+
+// The store after the pass, per pollutant.
+const char* const kSec[9] = {"", "0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
+const char* const kGod[9] = {"", "3,904", "0,402", "0,071", "0,241", "0,452", "0,12", "0,003", "0,142"};
+const char* const kKop[9] = {"", "26,0267", "0,1638", "1,1833", "6,025", "4,52", "1,2", "0,075", "0,1198"};
+const char* const kKon[9] = {"", "2,372", "0,244", "0,043", "0,146", "0,275", "0,073", "0,002", "0,086"};
+const char* const kRisk[9] = {"", "1", "0,422", "0,857", "1", "0,999", "0,862", "0,127", "0,334"};
+
+// The risk window: safety factor, isoeffect coefficient, risk to 1/10000, and the
+// unrounded risk that the diagram charts.
+const char* const kRiskK[9] = {"", "4,5", "3", "4,5", "4,5", "4,5", "4,5", "4,5", "3"};
+const char* const kRiskB[9] = {"", "1", "0,86", "1", "1", "1", "1", "1", "0,86"};
+const char* const kRiskGrid[9] = {"", "1", "0,4221", "0,8568", "0,9999", "0,9994", "0,8619", "0,1268", "0,3336"};
+const double kRiskValue[9] = {0,
+                              1.0,
+                              0.4220808539353267,
+                              0.8568292621588347,
+                              0.9999497950971705,
+                              0.9994234511290769,
+                              0.861914134564937,
+                              0.12681531203474714,
+                              0.333632717150246};
+
+// The concentration list: its first line (50 m) and its last (5000 m).
+const char* const kFirstLine[9] = {"",
+                                   "x=50 c=2,08966014055167",
+                                   "x=50 c=0,215175045210495",
+                                   "x=50 c=0,0380035527610576",
+                                   "x=50 c=0,128997974864998",
+                                   "x=50 c=0,241938110535183",
+                                   "x=50 c=0,0642313567792522",
+                                   "x=50 c=0,00160578391948131",
+                                   "x=50 c=0,0760071055221151"};
+const char* const kLastLine[9] = {"",
+                                  "x=5000 c=0,0117330159624386",
+                                  "x=5000 c=0,00120816404121422",
+                                  "x=5000 c=0,000213382206284104",
+                                  "x=5000 c=0,000724297348091113",
+                                  "x=5000 c=0,00135843320056922",
+                                  "x=5000 c=0,000360645982452006",
+                                  "x=5000 c=9,01614956130016E-6",
+                                  "x=5000 c=0,000426764412568207"};
+
+std::string Key(int i) { return std::to_string(i); }
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Clicks the control that opens `window` modally and runs `drive` inside the window's
+// modal loop. A drive that leaves the window open fails the check and the window is
+// closed for it, so a broken step never hangs the run.
+bool InModal(QWidget* opener, mirtal::TForm* window, const std::function<void()>& drive) {
+  bool wasModal = false;
+  bool leftOpen = false;
+  QTimer::singleShot(0, window, [&] {
+    wasModal = window->isVisible() && window->IsShowingModal() &&
+               QApplication::activeModalWidget() == window;
+    if (wasModal) drive();
+    leftOpen = window->isVisible();
+    if (leftOpen) window->close();
+  });
+  if (auto* button = qobject_cast<QPushButton*>(opener)) {
+    QTest::mouseClick(button, Qt::LeftButton);
+  } else {
+    QTest::mouseClick(opener, Qt::LeftButton);
+  }
+  return wasModal && !leftOpen && !window->isVisible();
+}
+
+// Replaces the text of a box as a user does: select all, type.
+void TypeInto(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(edit, text);
+}
+
+// Opens the drop-down list and clicks the item.
+void PickItem(QComboBox* combo, int index) {
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  const QModelIndex item = view->model()->index(index, 0);
+  view->scrollTo(item);
+  const QPoint centre = view->visualRect(item).center();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+}  // namespace
+
+class AcceptanceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void typicalPassOnAFreshStore();
+  void passAgainInTheSameRunKeepsTheFinishedEmissionPass();
+  void runOnAStoreWithAnEarlierRunsFigures();
+
+ private:
+  // The whole pass; with emissionsDone the emission window is expected to stay finished.
+  void Pass(bool emissionsDone);
+  void EmissionPass();
+  void EmissionPassStaysFinished();
+  void Hazard();
+  void Concentrations();
+  void RiskAndDiagram();
+  void Diagram();
+  void Summary();
+  void ExpectStoredPass();
+
+  std::unique_ptr<ProgramFolder> folder_;
+  std::unique_ptr<ErrorRecorder> errors_;
+};
+
+void AcceptanceTest::init() {
+  // The offscreen platform says that it cannot raise the drop-down list or grab the
+  // keyboard for it; every other warning fails the pass.
+  QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support ).*")));
+  folder_ = std::make_unique<ProgramFolder>();
+  errors_ = std::make_unique<ErrorRecorder>();
+  // The program starts in its own folder, where the isoline backdrop lies.
+  QDir::setCurrent(QString::fromStdString(folder_->Path().string()));
+  CreateWindows();
+  Form1->Show();
+  QVERIFY(Form1->isVisible());
+}
+
+void AcceptanceTest::cleanup() {
+  QCOMPARE(errors_->Messages(), QStringList());
+  DestroyWindows();
+  errors_.reset();
+  QDir::setCurrent(QDir::tempPath());
+  folder_.reset();
+  for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<mirtal::TForm*>(w));
+}
+
+void AcceptanceTest::EmissionPass() {
+  const bool ran = InModal(Form1->Label2, Form3, [this] {
+    TForm3* f = Form3;
+    QLineEdit* const boxes[4] = {f->Edit7, f->Edit8, f->Edit9, f->Edit10};
+    for (int source = 1; source <= 18; ++source) {
+      if (source > 1) {
+        QTest::mouseClick(f->Button3, Qt::LeftButton);
+        QVERIFY2(f->Label1->text().startsWith(QStringLiteral("Источник №%1.").arg(source)),
+                 qPrintable(f->Label1->text()));
+      }
+      QVERIFY(f->Button1->isEnabled());
+      QTest::mouseClick(f->Button1, Qt::LeftButton);
+      QCOMPARE(errors_->Messages(), QStringList());
+      for (int k = 0; k < 4; ++k) {
+        const char* expected = kShown[source].boxes[k];
+        QCOMPARE(boxes[k]->isVisibleTo(f), expected != nullptr);
+        if (expected) QCOMPARE(boxes[k]->text(), U(expected));
+      }
+      QVERIFY(!f->Button1->isEnabled());
+      QCOMPARE(f->Button3->isEnabled(), source < 18);
+    }
+    // The totals reach the store once the last source has been calculated.
+    for (int p = 1; p <= 8; ++p) {
+      QCOMPARE(folder_->Read("Sec", Key(p)), std::string(kSec[p]));
+      QCOMPARE(folder_->Read("God", Key(p)), std::string(kGod[p]));
+    }
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+}
+
+void AcceptanceTest::EmissionPassStaysFinished() {
+  const std::string before = folder_->StoreBytes();
+  const bool ran = InModal(Form1->Label2, Form3, [this] {
+    TForm3* f = Form3;
+    QVERIFY(f->Label1->text().startsWith(QStringLiteral("Источник №18.")));
+    QVERIFY(!f->Button1->isEnabled());
+    QVERIFY(!f->Button3->isEnabled());
+    // Clicks on the disabled buttons do nothing.
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+    QTest::mouseClick(f->Button3, Qt::LeftButton);
+    QCOMPARE(f->Edit7->text(), U(kShown[18].boxes[0]));
+    QCOMPARE(f->Edit8->text(), U(kShown[18].boxes[1]));
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+  QCOMPARE(folder_->StoreBytes(), before);
+}
+
+void AcceptanceTest::Hazard() {
+  const bool ran = InModal(Form1->Label3, Form6, [this] {
+    TForm6* f = Form6;
+    const mirtal::TStringGrid* g = f->StringGrid1;
+    for (int i = 1; i <= 8; ++i) {
+      QCOMPARE(g->Cell(0, i), U(kNames[i]));
+      QCOMPARE(g->Cell(1, i), U(kPdk[i]));
+      QCOMPARE(g->Cell(2, i), U(kGod[i]));
+    }
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+    QCOMPARE(errors_->Messages(), QStringList());
+    QCOMPARE(g->ColCount(), 5);
+    QCOMPARE(g->Cell(4, 0), QStringLiteral("     КОП"));
+    for (int i = 1; i <= 8; ++i) {
+      QCOMPARE(g->Cell(4, i), U(kKop[i]));
+      QCOMPARE(folder_->Read("kop", Key(i)), std::string(kKop[i]));
+    }
+    QCOMPARE(g->Cell(2, 9), QStringLiteral("5,335"));
+    // The unrounded КОП total, 39.313663…, is shown to 1/10000 and gives class 4.
+    QCOMPARE(g->Cell(4, 9), QStringLiteral("39,3137"));
+    QCOMPARE(f->Label1->text(), QStringLiteral("Источник относится к  4  классу опасности"));
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+}
+
+void AcceptanceTest::Concentrations() {
+  const bool ran = InModal(Form1->Label5, Form7, [this] {
+    TForm7* f = Form7;
+    QVERIFY(!f->Button2->isEnabled());
+    QVERIFY(!f->Button3->isEnabled());
+    TypeInto(f->Edit1, QStringLiteral("20"));
+    TypeInto(f->Edit2, QStringLiteral("1"));
+    for (int p = 1; p <= 8; ++p) {
+      PickItem(f->ComboBox1, p - 1);
+      QCOMPARE(f->ComboBox1->currentText(), U(kNames[p]));
+      QVERIFY(f->Button1->isEnabled());
+      QTest::mouseClick(f->Button1, Qt::LeftButton);
+      QCOMPARE(errors_->Messages(), QStringList());
+      QCOMPARE(f->Label3->text(), QStringLiteral("Вещество ") + U(kNames[p]) +
+                                      QStringLiteral(" достигает своей максимальной концентрации ") +
+                                      U(kKon[p]) + QStringLiteral(" на расстоянии 75,996 м"));
+      const QStringList lines = f->Memo1->toPlainText().split(QLatin1Char('\n'));
+      QCOMPARE(lines.size(), 100);
+      QCOMPARE(lines.first(), U(kFirstLine[p]));
+      QCOMPARE(lines.last(), U(kLastLine[p]));
+      QCOMPARE(f->PaintBox1->Dots().size(), std::size_t{200});
+      QVERIFY(f->Button3->isEnabled());
+      QTest::mouseClick(f->Button3, Qt::LeftButton);
+      QCOMPARE(folder_->Read("kon", Key(p)), std::string(kKon[p]));
+    }
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+  for (int p = 1; p <= 8; ++p) QCOMPARE(folder_->Read("kon", Key(p)), std::string(kKon[p]));
+}
+
+void AcceptanceTest::Diagram() {
+  const bool ran = InModal(Form8->Button3, Form10, [] {
+    TForm10* f = Form10;
+    QLabel* const legend[8] = {f->Label1, f->Label2, f->Label3, f->Label4,
+                               f->Label5, f->Label6, f->Label7, f->Label8};
+    const QList<double> values = f->Chartfx1->Values(0);
+    QCOMPARE(f->Chartfx1->SeriesCount(), 1);
+    QCOMPARE(values.size(), 8);
+    for (int k = 1; k <= 8; ++k) {
+      QCOMPARE(values[k - 1], kRiskValue[k]);
+      QCOMPARE(legend[k - 1]->text(), U(kNames[k]));
+    }
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+}
+
+void AcceptanceTest::RiskAndDiagram() {
+  const bool ran = InModal(Form1->Label8, Form8, [this] {
+    TForm8* f = Form8;
+    const mirtal::TStringGrid* g = f->StringGrid1;
+    for (int i = 1; i <= 8; ++i) {
+      QCOMPARE(g->Cell(0, i), U(kNames[i]));
+      QCOMPARE(g->Cell(1, i), U(kPdk[i]));
+      QCOMPARE(g->Cell(2, i), U(kKon[i]));
+      QCOMPARE(g->Cell(3, i), U(kKp[i]));
+    }
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+    QCOMPARE(errors_->Messages(), QStringList());
+    QCOMPARE(g->ColCount(), 7);
+    for (int i = 1; i <= 8; ++i) {
+      QCOMPARE(g->Cell(4, i), U(kRiskK[i]));
+      QCOMPARE(g->Cell(5, i), U(kRiskB[i]));
+      QCOMPARE(g->Cell(6, i), U(kRiskGrid[i]));
+      QCOMPARE(folder_->Read("risk", Key(i)), std::string(kRisk[i]));
+    }
+    QVERIFY(f->Button3->isEnabled());
+    Diagram();
+    QVERIFY(f->isVisible());
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+}
+
+void AcceptanceTest::Summary() {
+  const bool ran = InModal(Form1->Label6, Form11, [this] {
+    TForm11* f = Form11;
+    const mirtal::TStringGrid* g = f->StringGrid1;
+    const char* const* columns[7] = {kNames, kPdk, kKp, kSec, kGod, kKop, kRisk};
+    int filled = 0;
+    for (int i = 1; i <= 8; ++i) {
+      for (int c = 0; c < 7; ++c) {
+        QCOMPARE(g->Cell(c, i), U(columns[c][i]));
+        filled += !g->Cell(c, i).isEmpty();
+      }
+    }
+    QCOMPARE(filled, 56);
+    QCOMPARE(f->Edit1->text(), QStringLiteral("1,544"));
+    QCOMPARE(f->Edit2->text(), QStringLiteral("5,335"));
+    // The plain sum of the stored КОП figures, one ten-thousandth off the hazard
+    // window's total of the unrounded values.
+    QCOMPARE(f->Edit3->text(), QStringLiteral("39,3136"));
+    QCOMPARE(f->Edit4->text(), QStringLiteral("5,601"));
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+}
+
+void AcceptanceTest::ExpectStoredPass() {
+  for (int p = 1; p <= 8; ++p) {
+    QCOMPARE(folder_->Read("Sec", Key(p)), std::string(kSec[p]));
+    QCOMPARE(folder_->Read("God", Key(p)), std::string(kGod[p]));
+    QCOMPARE(folder_->Read("kop", Key(p)), std::string(kKop[p]));
+    QCOMPARE(folder_->Read("kon", Key(p)), std::string(kKon[p]));
+    QCOMPARE(folder_->Read("risk", Key(p)), std::string(kRisk[p]));
+  }
+}
+
+void AcceptanceTest::Pass(bool emissionsDone) {
+  if (emissionsDone) {
+    EmissionPassStaysFinished();
+  } else {
+    EmissionPass();
+  }
+  if (QTest::currentTestFailed()) return;
+  Hazard();
+  if (QTest::currentTestFailed()) return;
+  Concentrations();
+  if (QTest::currentTestFailed()) return;
+  RiskAndDiagram();
+  if (QTest::currentTestFailed()) return;
+  Summary();
+  if (QTest::currentTestFailed()) return;
+  ExpectStoredPass();
+  QVERIFY(Form1->isVisible());
+  QVERIFY(!QApplication::activeModalWidget());
+}
+
+void AcceptanceTest::typicalPassOnAFreshStore() {
+  for (int p = 1; p <= 8; ++p) QCOMPARE(folder_->Read("God", Key(p)), std::string());
+  Pass(false);
+}
+
+void AcceptanceTest::passAgainInTheSameRunKeepsTheFinishedEmissionPass() {
+  Pass(false);
+  if (QTest::currentTestFailed()) return;
+  const std::string afterFirst = folder_->StoreBytes();
+  // The emission sequence runs once in a run; everything after it can be done again
+  // and gives the same figures, rewriting the same entries.
+  Pass(true);
+  QCOMPARE(folder_->StoreBytes(), afterFirst);
+}
+
+void AcceptanceTest::runOnAStoreWithAnEarlierRunsFigures() {
+  DestroyWindows();
+  for (int p = 1; p <= 8; ++p) {
+    folder_->Write("Sec", Key(p), "1");
+    folder_->Write("God", Key(p), "2");
+    folder_->Write("kop", Key(p), "3");
+    folder_->Write("kon", Key(p), "0,5");
+    folder_->Write("risk", Key(p), "0,25");
+  }
+  CreateWindows();
+  Form1->Show();
+
+  // Before anything is calculated, the readers show the earlier run's figures.
+  bool ran = InModal(Form1->Label6, Form11, [] {
+    QCOMPARE(Form11->StringGrid1->Cell(3, 1), QStringLiteral("1"));
+    QCOMPARE(Form11->Edit1->text(), QStringLiteral("8"));
+    QCOMPARE(Form11->Edit2->text(), QStringLiteral("16"));
+    QCOMPARE(Form11->Edit3->text(), QStringLiteral("24"));
+    QCOMPARE(Form11->Edit4->text(), QStringLiteral("2"));
+    QTest::mouseClick(Form11->Button1, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+  ran = InModal(Form1->Label3, Form6, [] {
+    QCOMPARE(Form6->StringGrid1->Cell(2, 8), QStringLiteral("2"));
+    QCOMPARE(Form6->StringGrid1->ColCount(), 4);
+    QTest::mouseClick(Form6->Button1, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+  ran = InModal(Form1->Label8, Form8, [] {
+    QCOMPARE(Form8->StringGrid1->Cell(2, 4), QStringLiteral("0,5"));
+    QVERIFY(!Form8->Button3->isEnabled());
+    QTest::mouseClick(Form8->Button2, Qt::LeftButton);
+  });
+  QVERIFY(ran);
+  QCOMPARE(errors_->Messages(), QStringList());
+
+  // A full pass replaces every one of them.
+  Pass(false);
+}
+
+QTEST_MAIN(AcceptanceTest)
+#include "acceptance_test.moc"
