@@ -64,8 +64,8 @@ const SourceShown kShown[19] = {
     {{"0,00555555555555556", "0,02", nullptr, nullptr}},
     {{"0,05", "6E-5", nullptr, nullptr}},
     {{"0,024", "0,13824", nullptr, nullptr}},
-    {{"0,076824", "0,0495", "0,0759984", "0,0386"}},
-    {{"0,004968", "0,294408", "0,033696", "0,118584"}},
+    {{"0,029682", "0,04125", "0,047499", "0,024125"}},
+    {{"0,001242", "0,073602", "0,008424", "0,029646"}},
     {{"0,0416666666666667", "0,12", nullptr, nullptr}},
     {{"0,002", "0,00288", nullptr, nullptr}},
     {{"0,58", "0,00314", "0,108", "0,001944"}},
@@ -74,22 +74,22 @@ const SourceShown kShown[19] = {
 
 // The store after the pass, per pollutant.
 const char* const kSec[9] = {"", "0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
-const char* const kGod[9] = {"", "3,904", "0,402", "0,071", "0,241", "0,452", "0,12", "0,003", "0,142"};
-const char* const kKop[9] = {"", "26,0267", "0,1638", "1,1833", "6,025", "4,52", "1,2", "0,075", "0,1198"};
-const char* const kKon[9] = {"", "2,372", "0,244", "0,043", "0,146", "0,275", "0,073", "0,002", "0,086"};
-const char* const kRisk[9] = {"", "1", "0,422", "0,857", "1", "0,999", "0,862", "0,127", "0,334"};
+const char* const kGod[9] = {"", "3,904", "0,402", "0,071", "0,143", "0,113", "0,12", "0,003", "0,142"};
+const char* const kKop[9] = {"", "26,0267", "0,1638", "1,1833", "3,575", "1,13", "1,2", "0,075", "0,1198"};
+const char* const kKon[9] = {"", "2,372", "0,244", "0,043", "0,087", "0,069", "0,073", "0,002", "0,086"};
+const char* const kRisk[9] = {"", "1", "0,422", "0,857", "0,997", "0,846", "0,862", "0,127", "0,334"};
 
 // The risk window: safety factor, isoeffect coefficient, risk to 1/10000, and the
 // unrounded risk that the diagram charts.
 const char* const kRiskK[9] = {"", "4,5", "3", "4,5", "4,5", "4,5", "4,5", "4,5", "3"};
 const char* const kRiskB[9] = {"", "1", "0,86", "1", "1", "1", "1", "1", "0,86"};
-const char* const kRiskGrid[9] = {"", "1", "0,4221", "0,8568", "0,9999", "0,9994", "0,8619", "0,1268", "0,3336"};
+const char* const kRiskGrid[9] = {"", "1", "0,4221", "0,8568", "0,9973", "0,8461", "0,8619", "0,1268", "0,3336"};
 const double kRiskValue[9] = {0,
                               1.0,
                               0.4220808539353267,
                               0.8568292621588347,
-                              0.9999497950971705,
-                              0.9994234511290769,
+                              0.9972576944343007,
+                              0.8460908863698073,
                               0.861914134564937,
                               0.12681531203474714,
                               0.333632717150246};
@@ -99,8 +99,8 @@ const char* const kFirstLine[9] = {"",
                                    "x=50 c=2,08966014055167",
                                    "x=50 c=0,215175045210495",
                                    "x=50 c=0,0380035527610576",
-                                   "x=50 c=0,128997974864998",
-                                   "x=50 c=0,241938110535183",
+                                   "x=50 c=0,0765423668286089",
+                                   "x=50 c=0,0604845276337958",
                                    "x=50 c=0,0642313567792522",
                                    "x=50 c=0,00160578391948131",
                                    "x=50 c=0,0760071055221151"};
@@ -108,8 +108,8 @@ const char* const kLastLine[9] = {"",
                                   "x=5000 c=0,0117330159624386",
                                   "x=5000 c=0,00120816404121422",
                                   "x=5000 c=0,000213382206284104",
-                                  "x=5000 c=0,000724297348091113",
-                                  "x=5000 c=0,00135843320056922",
+                                  "x=5000 c=0,000429769795755307",
+                                  "x=5000 c=0,000339608300142306",
                                   "x=5000 c=0,000360645982452006",
                                   "x=5000 c=9,01614956130016E-6",
                                   "x=5000 c=0,000426764412568207"};
@@ -272,9 +272,9 @@ void AcceptanceTest::Hazard() {
       QCOMPARE(g->Cell(4, i), U(kKop[i]));
       QCOMPARE(folder_->Read("kop", Key(i)), std::string(kKop[i]));
     }
-    QCOMPARE(g->Cell(2, 9), QStringLiteral("5,335"));
-    // The unrounded КОП total, 39.313663…, is shown to 1/10000 and gives class 4.
-    QCOMPARE(g->Cell(4, 9), QStringLiteral("39,3137"));
+    QCOMPARE(g->Cell(2, 9), QStringLiteral("4,898"));
+    // The unrounded КОП total, 33.473663…, is shown to 1/10000 and gives class 4.
+    QCOMPARE(g->Cell(4, 9), QStringLiteral("33,4737"));
     QCOMPARE(f->Label1->text(), QStringLiteral("Источник относится к  4  классу опасности"));
     QTest::mouseClick(f->Button1, Qt::LeftButton);
   });
@@ -370,11 +370,11 @@ void AcceptanceTest::Summary() {
     }
     QCOMPARE(filled, 56);
     QCOMPARE(f->Edit1->text(), QStringLiteral("1,544"));
-    QCOMPARE(f->Edit2->text(), QStringLiteral("5,335"));
+    QCOMPARE(f->Edit2->text(), QStringLiteral("4,898"));
     // The plain sum of the stored КОП figures, one ten-thousandth off the hazard
     // window's total of the unrounded values.
-    QCOMPARE(f->Edit3->text(), QStringLiteral("39,3136"));
-    QCOMPARE(f->Edit4->text(), QStringLiteral("5,601"));
+    QCOMPARE(f->Edit3->text(), QStringLiteral("33,4736"));
+    QCOMPARE(f->Edit4->text(), QStringLiteral("5,445"));
     QTest::mouseClick(f->Button1, Qt::LeftButton);
   });
   QVERIFY(ran);
