@@ -106,6 +106,13 @@ TForm5::TForm5(QWidget* parent) : mirtal::TForm(parent) {
   Edit15 = NewEdit(out, "Edit15", QString(), 240, 132);
   Edit16 = NewEdit(out, "Edit16", QString(), 240, 180);
   Edit17 = NewEdit(out, "Edit17", QString(), 239, 252);
+  // A ten-character figure such as 4883178,56 is a few pixels wider than a result
+  // box can show; its characters sit half a pixel closer so that it shows whole.
+  for (QLineEdit* result : Results()) {
+    QFont font = result->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    result->setFont(font);
+  }
 
   Button1 = NewButton(this, "Button1", QStringLiteral("Выход"), 568, 352);
   Button2 = NewButton(this, "Button2", QStringLiteral("Расчет"), 328, 352);
