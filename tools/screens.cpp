@@ -103,15 +103,15 @@ int main(int argc, char* argv[]) {
   CreateWindows();
   Shot(Form1, QStringLiteral("main-menu"));
   Shot(AboutBox, QStringLiteral("about"));
-  Shot(Form2, QStringLiteral("site"));
+  Shot(Form2.get(), QStringLiteral("site"));
   EmissionShots();
-  Shot(Form6, QStringLiteral("hazard"), [] { Form6->Button2->click(); });
+  Shot(Form6.get(), QStringLiteral("hazard"), [] { Form6->Button2->click(); });
   ConcentrationShots();
   Shot(Form9, QStringLiteral("isolines"));
-  Shot(Form8, QStringLiteral("risk"), [] { Form8->Button1->click(); });
-  Shot(Form10, QStringLiteral("risk-diagram"));
-  Shot(Form5, QStringLiteral("damage"), [] { Form5->Button2->click(); });
-  Shot(Form11, QStringLiteral("summary"));
+  Shot(Form8.get(), QStringLiteral("risk"), [] { Form8->Button1->click(); });
+  Shot(Form10.get(), QStringLiteral("risk-diagram"));
+  Shot(Form5.get(), QStringLiteral("damage"), [] { Form5->Button2->click(); });
+  Shot(Form11.get(), QStringLiteral("summary"));
   DestroyWindows();
   return g_failures == 0 ? 0 : 1;
 }

@@ -8,6 +8,16 @@
 
 TAboutBox* AboutBox = nullptr;
 
+namespace {
+
+QString EmblemPath() {
+  return QString::fromStdString((mirtal::ProgramFolder() / "emblem.jpg").string());
+}
+
+}  // namespace
+
+void TAboutBox::PreloadPicture() { mirtal::PreloadJpeg(EmblemPath()); }
+
 TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("О программе"));
@@ -26,8 +36,7 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   ProgramIcon->setGeometry(8, 8, 100, 100);
   ProgramIcon->setScaledContents(true);
   mirtal::Guarded([this] {
-    const QString path = QString::fromStdString((mirtal::ProgramFolder() / "emblem.jpg").string());
-    ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(path)));
+    ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(EmblemPath())));
   });
 
   Version = new QLabel(QStringLiteral("Версия1.2"), Panel1);

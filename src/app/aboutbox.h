@@ -11,6 +11,9 @@ class TAboutBox final : public mirtal::TForm {
   Q_OBJECT
 
  public:
+  // Starts reading the emblem ahead of the window, on a worker thread.
+  static void PreloadPicture();
+
   explicit TAboutBox(QWidget* parent = nullptr);
   TAboutBox(const TAboutBox&) = delete;
   TAboutBox& operator=(const TAboutBox&) = delete;

@@ -21,6 +21,13 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+// The picture is cut off at the bottom of the window: the rows below are never seen.
+constexpr int kPictureRows = 428;
+
+QString PicturePath() {
+  return QString::fromStdString((mirtal::ProgramFolder() / "menu.jpg").string());
+}
+
 const QColor kMaroon(128, 0, 0);
 const QColor kNavy(0, 0, 128);
 
@@ -70,12 +77,10 @@ TForm1::TForm1(QWidget* parent) : mirtal::TForm(parent) {
 
   Image1 = new QLabel(this);
   Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(0, 0, 635, 428);
+  Image1->setGeometry(0, 0, 635, kPictureRows);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   mirtal::Guarded([this] {
-    const QString path = QString::fromStdString((mirtal::ProgramFolder() / "menu.jpg").string());
-    // The picture is cut off at the bottom of the window: the rows below are never seen.
-    Image1->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(path, Image1->height())));
+    Image1->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(PicturePath(), kPictureRows)));
   });
 
   const QFont menu = mirtal::VclFont(QStringLiteral("MS Sans Serif"), 18);
@@ -104,6 +109,8 @@ TForm1::TForm1(QWidget* parent) : mirtal::TForm(parent) {
     ConnectHover(label);
   }
 }
+
+void TForm1::PreloadPicture() { mirtal::PreloadJpeg(PicturePath(), kPictureRows); }
 
 void TForm1::Label1Click() { Form2->Show(); }
 void TForm1::Label2Click() { Form3->ShowModal(); }

@@ -10,6 +10,9 @@ class TForm1 final : public mirtal::TForm {
   Q_OBJECT
 
  public:
+  // Starts reading the menu picture ahead of the window, on a worker thread.
+  static void PreloadPicture();
+
   explicit TForm1(QWidget* parent = nullptr);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;

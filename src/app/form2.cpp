@@ -4,7 +4,7 @@
 #include "platform/errors.h"
 #include "store/ini_file.h"
 
-TForm2* Form2 = nullptr;
+mirtal::OnDemand<TForm2> Form2;
 
 TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("Form2"));

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "platform/form.h"
+#include "platform/on_demand.h"
 #include "platform/web_browser.h"
 
 // The construction-site description page in an embedded HTML view.
@@ -26,4 +27,5 @@ class TForm2 final : public mirtal::TForm {
   void FormShow() override;
 };
 
-extern TForm2* Form2;
+// Built at its first use.
+extern mirtal::OnDemand<TForm2> Form2;

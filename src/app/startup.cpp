@@ -4,7 +4,11 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <filesystem>
+#include <future>
 #include <memory>
+
+#include <fontconfig/fontconfig.h>
 
 #include "app/aboutbox.h"
 #include "app/form1.h"
@@ -16,27 +20,40 @@
 #include "isolines/form9.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
+#include "platform/preload.h"
 #include "risk/form10.h"
 #include "risk/form8.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "summary/form11.h"
 
+// The windows whose creation does something a user meets at start-up are built
+// there, in the order of the program's windows: the main menu, the About box (its
+// emblem) and the isoline picture (its backdrop file, read when it is created). The
+// other eight hold nothing until they are first opened, so they are built then.
 void CreateWindows() {
   Form1 = new TForm1;
-  Form2 = new TForm2;
-  Form3 = new TForm3;
+  Form2.Arm();
+  Form3.Arm();
   AboutBox = new TAboutBox;
-  Form5 = new TForm5;
-  Form6 = new TForm6;
-  Form7 = new TForm7;
-  Form8 = new TForm8;
+  Form5.Arm();
+  Form6.Arm();
+  Form7.Arm();
+  Form8.Arm();
   Form9 = new TForm9;
-  Form10 = new TForm10;
-  Form11 = new TForm11;
+  Form10.Arm();
+  Form11.Arm();
 }
 
 void DestroyWindows() {
+  Form2.Disarm();
+  Form3.Disarm();
+  Form5.Disarm();
+  Form6.Disarm();
+  Form7.Disarm();
+  Form8.Disarm();
+  Form10.Disarm();
+  Form11.Disarm();
   delete Form11;
   delete Form10;
   delete Form9;
@@ -88,7 +105,16 @@ class FirstPaintWatch final : public QObject {
 }  // namespace
 
 int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
+  // While the display connection is being made, worker threads set up the font
+  // configuration and read the pictures of the windows that start-up builds.
+  std::error_code noFolder;
+  mirtal::SetProgramFolder(std::filesystem::read_symlink("/proc/self/exe", noFolder).parent_path());
+  TForm1::PreloadPicture();
+  TAboutBox::PreloadPicture();
+  TForm9::PreloadBackdrop();
+  std::future<void> fonts = mirtal::RunPreloads([] { FcInit(); });
   QApplication app(argc, argv);
+  fonts.wait();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.

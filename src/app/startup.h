@@ -5,6 +5,7 @@
 class QWidget;
 
 // Creates the eleven windows once, in their fixed order; the first is the main menu.
+// Those with nothing to do at start-up are built at their first use.
 void CreateWindows();
 // Destroys them at the end of the run.
 void DestroyWindows();

@@ -5,7 +5,7 @@
 #include "platform/fonts.h"
 #include "store/numbers.h"
 
-TForm5* Form5 = nullptr;
+mirtal::OnDemand<TForm5> Form5;
 
 namespace {
 

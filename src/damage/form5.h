@@ -8,6 +8,7 @@
 #include <array>
 
 #include "platform/form.h"
+#include "platform/on_demand.h"
 
 // Расчет ущерба: damage and costs of an unauthorised waste dump, standing alone.
 class TForm5 final : public mirtal::TForm {
@@ -69,4 +70,5 @@ class TForm5 final : public mirtal::TForm {
   std::array<QLineEdit*, 6> Results() const;
 };
 
-extern TForm5* Form5;
+// Built at its first use.
+extern mirtal::OnDemand<TForm5> Form5;

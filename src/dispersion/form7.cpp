@@ -10,7 +10,7 @@
 #include "platform/fonts.h"
 #include "store/numbers.h"
 
-TForm7* Form7 = nullptr;
+mirtal::OnDemand<TForm7> Form7;
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "dispersion/dispersion.h"
 #include "platform/form.h"
+#include "platform/on_demand.h"
 #include "store/ini_file.h"
 
 // The drawing area of the concentration plot: it keeps the dots of the last
@@ -78,4 +79,5 @@ class TForm7 final : public mirtal::TForm {
   std::optional<int> savable_;
 };
 
-extern TForm7* Form7;
+// Built at its first use.
+extern mirtal::OnDemand<TForm7> Form7;

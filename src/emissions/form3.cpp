@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "store/numbers.h"
 
-TForm3* Form3 = nullptr;
+mirtal::OnDemand<TForm3> Form3;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "emissions/emission_formulas.h"
 #include "platform/form.h"
+#include "platform/on_demand.h"
 #include "store/ini_file.h"
 
 class QGroupBox;
@@ -78,4 +79,5 @@ class TForm3 final : public mirtal::TForm {
   bool passCompleted_ = false;
 };
 
-extern TForm3* Form3;
+// Built at its first use.
+extern mirtal::OnDemand<TForm3> Form3;

@@ -6,7 +6,7 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 
-TForm6* Form6 = nullptr;
+mirtal::OnDemand<TForm6> Form6;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/form.h"
+#include "platform/on_demand.h"
 #include "platform/string_grid.h"
 
 // Определение категории опасности
@@ -37,4 +38,5 @@ class TForm6 final : public mirtal::TForm {
   std::array<double, 9> kop_{};
 };
 
-extern TForm6* Form6;
+// Built at its first use.
+extern mirtal::OnDemand<TForm6> Form6;

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QPalette>
 #include <QPolygon>
 #include <QPushButton>
 
@@ -15,6 +16,7 @@ namespace iso = mirtal::isolines;
 namespace {
 
 const QColor kRed(255, 0, 0);
+const QString kBackdrop = QStringLiteral("1.bmp");
 
 QPen LevelPen(const iso::PenStyle& style) {
   // Wide pens end and join round, as the platform's wide pens do.
@@ -34,8 +36,14 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   Shape1 = new QFrame(this);
   Shape1->setObjectName(QStringLiteral("Shape1"));
   Shape1->setGeometry(3, 2, 534, 465);
-  Shape1->setStyleSheet(
-      QStringLiteral("#Shape1 { background-color: #ffffff; border: 1px solid #000000; }"));
+  // A white fill inside a one-pixel black outline.
+  Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Shape1->setLineWidth(1);
+  QPalette shape = Shape1->palette();
+  shape.setColor(QPalette::Window, QColor(255, 255, 255));
+  shape.setColor(QPalette::WindowText, QColor(0, 0, 0));
+  Shape1->setPalette(shape);
+  Shape1->setAutoFillBackground(true);
 
   PaintBox1 = new mirtal::TPaintBox(this);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
@@ -50,11 +58,19 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   mirtal::Guarded([this] { FormCreate(); });
 }
 
+void TForm9::PreloadBackdrop() { mirtal::PreloadBitmap(kBackdrop); }
+
 void TForm9::FormCreate() {
-  picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
-  picture_.fill(QColor(255, 255, 255));
-  // Looked up in the working directory; a failure leaves the blank picture as it is.
-  picture_ = mirtal::LoadBitmap(QStringLiteral("1.bmp"));
+  // The picture takes the drawing area's size first and is then loaded from the
+  // backdrop, looked up in the working directory. The blank picture is only ever seen
+  // when the load fails, so it is made then, rather than made and thrown away.
+  try {
+    picture_ = mirtal::LoadBitmap(kBackdrop);
+  } catch (...) {
+    picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
+    picture_.fill(QColor(255, 255, 255));
+    throw;
+  }
   weights_ = iso::MakeBezierWeights();
 }
 

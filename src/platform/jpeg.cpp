@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/preload.h"
 #include "store/error.h"
 
 namespace mirtal {
@@ -26,7 +27,7 @@ void Quiet(j_common_ptr) {}
 
 }  // namespace
 
-QImage LoadJpeg(const QString& path, int rows) {
+static QImage ReadJpeg(const QString& path, int rows) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.toLocal8Bit().constData(), "rb"),
                                              &std::fclose);
   if (!file) throw Error("Cannot open file " + path.toStdString());
@@ -64,6 +65,15 @@ QImage LoadJpeg(const QString& path, int rows) {
   }
   jpeg_destroy_decompress(&info);
   return image;
+}
+
+QImage LoadJpeg(const QString& path, int rows) {
+  if (std::optional<QImage> read = TakePreloaded(QStringLiteral("jpeg"), path, rows)) return *read;
+  return ReadJpeg(path, rows);
+}
+
+void PreloadJpeg(const QString& path, int rows) {
+  Preload(QStringLiteral("jpeg"), path, rows, [path, rows] { return ReadJpeg(path, rows); });
 }
 
 }  // namespace mirtal

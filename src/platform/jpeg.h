@@ -10,4 +10,8 @@ namespace mirtal {
 // the top are decoded, for a picture whose lower part is never seen.
 QImage LoadJpeg(const QString& path, int rows = -1);
 
+// Starts decoding the same picture on a worker thread; the next LoadJpeg of it
+// takes the result.
+void PreloadJpeg(const QString& path, int rows = -1);
+
 }  // namespace mirtal

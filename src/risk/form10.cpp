@@ -5,7 +5,7 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 
-TForm10* Form10 = nullptr;
+mirtal::OnDemand<TForm10> Form10;
 
 namespace {
 

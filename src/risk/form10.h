@@ -8,6 +8,7 @@
 
 #include "platform/chartfx.h"
 #include "platform/form.h"
+#include "platform/on_demand.h"
 
 // Диаграмма влияния вредных веществ на здоровье человека
 class TForm10 final : public mirtal::TForm {
@@ -45,4 +46,5 @@ class TForm10 final : public mirtal::TForm {
   std::array<QLabel*, 8> labels_{};
 };
 
-extern TForm10* Form10;
+// Built at its first use.
+extern mirtal::OnDemand<TForm10> Form10;

@@ -5,7 +5,7 @@
 #include "risk/health_risk.h"
 #include "store/numbers.h"
 
-TForm8* Form8 = nullptr;
+mirtal::OnDemand<TForm8> Form8;
 std::array<double, 9> RiskValues{};
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/form.h"
+#include "platform/on_demand.h"
 #include "platform/string_grid.h"
 #include "store/ini_file.h"
 
@@ -39,4 +40,5 @@ class TForm8 final : public mirtal::TForm {
   std::optional<mirtal::IniFile> IniFile1;
 };
 
-extern TForm8* Form8;
+// Built at its first use.
+extern mirtal::OnDemand<TForm8> Form8;

@@ -16,7 +16,7 @@
 #include "summary/summary_report.h"
 #include "summary/summary_table.h"
 
-TForm11* Form11 = nullptr;
+mirtal::OnDemand<TForm11> Form11;
 
 namespace {
 

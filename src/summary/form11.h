@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/form.h"
+#include "platform/on_demand.h"
 #include "platform/string_grid.h"
 
 // Итоговая таблица
@@ -40,4 +41,5 @@ using ReportPathChooser = std::function<QString(QWidget* parent, const QString& 
                                                 const QString& filters, QString* chosenFilter)>;
 void SetReportPathChooser(ReportPathChooser chooser);
 
-extern TForm11* Form11;
+// Built at its first use.
+extern mirtal::OnDemand<TForm11> Form11;

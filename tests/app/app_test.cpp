@@ -40,6 +40,28 @@ class FailingShowForm final : public mirtal::TForm {
   }
 };
 
+// The program's window objects by the names they carry.
+mirtal::TForm* WindowNamed(const QString& name) {
+  if (name == "Form1") return Form1;
+  if (name == "Form2") return Form2;
+  if (name == "Form3") return Form3;
+  if (name == "AboutBox") return AboutBox;
+  if (name == "Form5") return Form5;
+  if (name == "Form6") return Form6;
+  if (name == "Form7") return Form7;
+  if (name == "Form8") return Form8;
+  if (name == "Form9") return Form9;
+  if (name == "Form10") return Form10;
+  if (name == "Form11") return Form11;
+  return nullptr;
+}
+
+int FormsOnScreenList() {
+  int forms = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) forms += qobject_cast<mirtal::TForm*>(w) != nullptr;
+  return forms;
+}
+
 }  // namespace
 
 class AppTest : public QObject {
@@ -51,6 +73,7 @@ class AppTest : public QObject {
 
   void createsTheElevenWindowsWithTheirCaptions_data();
   void createsTheElevenWindowsWithTheirCaptions();
+  void windowsWithNothingToDoAtStartUpAreBuiltOnceAtFirstUse();
   void labelsOpenTheirWindowModally_data();
   void labelsOpenTheirWindowModally();
   void siteWindowIsModelessAndComesToTheFront();
@@ -105,15 +128,27 @@ void AppTest::createsTheElevenWindowsWithTheirCaptions_data() {
 void AppTest::createsTheElevenWindowsWithTheirCaptions() {
   QFETCH(QString, object);
   QFETCH(QString, caption);
-  QWidget* found = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == object) found = w;
+  mirtal::TForm* found = WindowNamed(object);
   QVERIFY(found);
+  QCOMPARE(found->objectName(), object);
   QCOMPARE(found->windowTitle(), caption);
   QVERIFY(!found->isVisible());
-  int forms = 0;
-  for (QWidget* w : QApplication::topLevelWidgets()) forms += qobject_cast<mirtal::TForm*>(w) != nullptr;
-  QCOMPARE(forms, 11);
+}
+
+// The menu, the About box (its emblem) and the isoline picture (its backdrop) are
+// built at start-up; the other eight at their first use, once.
+void AppTest::windowsWithNothingToDoAtStartUpAreBuiltOnceAtFirstUse() {
+  QCOMPARE(FormsOnScreenList(), 3);
+  QVERIFY(Form3 == nullptr);  // asks without building it
+  QVERIFY(Form9 != nullptr);
+  QVERIFY(AboutBox != nullptr);
+  TForm3* first = Form3;
+  QCOMPARE(FormsOnScreenList(), 4);
+  QCOMPARE(Form3.get(), first);
+  for (const char* name : {"Form1", "Form2", "Form3", "AboutBox", "Form5", "Form6", "Form7", "Form8",
+                           "Form9", "Form10", "Form11"})
+    QVERIFY(WindowNamed(QString::fromLatin1(name)));
+  QCOMPARE(FormsOnScreenList(), 11);
 }
 
 void AppTest::labelsOpenTheirWindowModally_data() {
@@ -134,9 +169,8 @@ void AppTest::labelsOpenTheirWindowModally() {
   QFETCH(QString, window);
   Form1->Show();
   Form2->Show();
-  auto* target = QApplication::topLevelWidgets().value(0);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == window) target = w;
+  QWidget* target = WindowNamed(window);
+  QVERIFY(target);
   bool seenModal = false;
   bool siteBlocked = false;
   QTimer::singleShot(0, target, [&] {

@@ -1,0 +1,60 @@
+#include "platform/preload.h"
+
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace mirtal {
+namespace {
+
+using Key = std::tuple<QString, QString, int>;
+
+struct Queue {
+  std::mutex lock;
+  std::vector<std::packaged_task<QImage()>> waiting;
+  std::map<Key, std::future<QImage>> results;
+  std::future<void> worker;  // waited for at exit, so no read outlives the program
+};
+
+Queue& TheQueue() {
+  static Queue queue;
+  return queue;
+}
+
+}  // namespace
+
+void Preload(const QString& kind, const QString& path, int rows, std::function<QImage()> read) {
+  Queue& q = TheQueue();
+  std::lock_guard guard(q.lock);
+  std::packaged_task<QImage()> task(std::move(read));
+  q.results[Key{kind, path, rows}] = task.get_future();
+  q.waiting.push_back(std::move(task));
+}
+
+std::optional<QImage> TakePreloaded(const QString& kind, const QString& path, int rows) {
+  Queue& q = TheQueue();
+  std::future<QImage> result;
+  {
+    std::lock_guard guard(q.lock);
+    const auto it = q.results.find(Key{kind, path, rows});
+    if (it == q.results.end()) return std::nullopt;
+    result = std::move(it->second);
+    q.results.erase(it);
+  }
+  return result.get();  // the reader's failure is raised here, on the caller's thread
+}
+
+std::future<void> RunPreloads(std::function<void()> first) {
+  Queue& q = TheQueue();
+  std::lock_guard guard(q.lock);
+  auto tasks = std::make_shared<std::vector<std::packaged_task<QImage()>>>(std::move(q.waiting));
+  q.waiting.clear();
+  q.worker = std::async(std::launch::async, [tasks] {
+    for (auto& task : *tasks) task();
+  });
+  return std::async(std::launch::async, std::move(first));
+}
+
+}  // namespace mirtal
