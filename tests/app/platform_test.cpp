@@ -9,6 +9,7 @@
 
 #include "platform/form.h"
 #include "platform/jpeg.h"
+#include "platform/preload.h"
 #include "platform/string_grid.h"
 
 class PlatformTest : public QObject {
@@ -113,6 +114,34 @@ class PlatformTest : public QObject {
     QVERIFY(!(grid.item(0, 2)->flags() & Qt::ItemIsSelectable));
     QVERIFY(!(grid.item(3, 0)->flags() & Qt::ItemIsSelectable));
     QVERIFY(grid.item(3, 2)->flags() & Qt::ItemIsSelectable);
+  }
+
+  // A picture read ahead is taken once, with the failure of its read raised on the
+  // taker's side; the next load of it reads the file again.
+  void preloadedPicturesAreTakenOnceAndFailLikeALoad() {
+    const QString menu = QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg");
+    const QString missing = QStringLiteral(MIRTAL_SOURCE_DIR "/data/no-such.jpg");
+    int reads = 0;
+    mirtal::Preload(QStringLiteral("test"), menu, 5, [&reads, menu] {
+      ++reads;
+      return mirtal::LoadJpeg(menu, 5);
+    });
+    mirtal::Preload(QStringLiteral("test"), missing, -1, [missing] { return mirtal::LoadJpeg(missing); });
+    mirtal::RunPreloads([] {}).wait();
+    const std::optional<QImage> first = mirtal::TakePreloaded(QStringLiteral("test"), menu, 5);
+    QVERIFY(first);
+    QCOMPARE(first->size(), QSize(650, 5));
+    QCOMPARE(reads, 1);
+    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 5));
+    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 6));
+    QString message;
+    try {
+      mirtal::TakePreloaded(QStringLiteral("test"), missing, -1);
+    } catch (const std::exception& e) {
+      message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, QStringLiteral("Cannot open file ") + missing);
+    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), missing, -1));
   }
 
   void jpegDecodesOnlyTheRowsAskedFor() {
