@@ -6,10 +6,11 @@
 
 namespace mirtal {
 
-// The safety factor and the isoeffect coefficient of a hazard class.
+// The safety factor and the isoeffect coefficient of a hazard class, held as the
+// doubles the calculation keeps them in.
 struct HazardClassFactors {
-  Extended K;
-  Extended b;
+  double K;
+  double b;
 };
 
 // Classes 1 to 4; any other class gets zeros, so its risk fails on the division.

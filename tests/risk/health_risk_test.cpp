@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         RiskCase{"Class4AtHundredPdk", 4, 150, 1.5, "3", "0,86", "1", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Reference values worked out to 300 bits from the same doubles.
+// Reference values worked out to 300 bits from the same doubles, the class factors
+// among them (1.31 is the double nearest to it, not 1.31 itself). Exact: the last
+// bits are what the diagram receives.
 struct ExactCase {
   int hazardClass;
   double C;
@@ -58,12 +60,12 @@ class HealthRiskExactTest : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(HealthRiskExactTest, KeepsTheRiskUnroundedToTheLastBits) {
   const ExactCase& c = GetParam();
-  EXPECT_DOUBLE_EQ(HealthRisk(c.hazardClass, c.C, c.pdk).R, c.R);
+  EXPECT_EQ(HealthRisk(c.hazardClass, c.C, c.pdk).R, c.R);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HealthRiskExactTest,
-                         testing::Values(ExactCase{1, 0.15, 0.15, 0.09236490323937761},
-                                         ExactCase{2, 1.5, 3, 0.37547352937602846},
+                         testing::Values(ExactCase{1, 0.15, 0.15, 0.09236490323937763},
+                                         ExactCase{2, 1.5, 3, 0.3754735293760284},
                                          ExactCase{3, 0.06, 0.06, 0.9336070099779459},
                                          ExactCase{4, 3, 1.5, 0.9998180394943688}));
 

@@ -40,7 +40,7 @@ const char* const kPlanB[9] = {"", "2,4", "1,31", "1", "0,86", "2,4", "1,31", "1
 const char* const kPlanGrid[9] = {"", "0,0924", "0,3755", "0,9336", "0,9998", "1", "1", "1", "1"};
 const char* const kPlanStore[9] = {"", "0,092", "0,375", "0,934", "1", "1", "1", "1", "1"};
 // The unrounded risks of pollutants 1 to 4, worked out to 300 bits.
-const double kPlanRisk[5] = {0, 0.09236490323937761, 0.37547352937602846, 0.9336070099779459,
+const double kPlanRisk[5] = {0, 0.09236490323937763, 0.3754735293760284, 0.9336070099779459,
                              0.9998180394943688};
 
 std::string Key(int i) { return std::to_string(i); }
@@ -110,7 +110,7 @@ void RiskWindowTest::ExpectPlanRow(int i) {
   QCOMPARE(g->Cell(6, i), QString::fromUtf8(kPlanGrid[i]));
   QCOMPARE(folder_->Read("risk", Key(i)), std::string(kPlanStore[i]));
   if (i <= 4) {
-    QCOMPARE(RiskValues[i], kPlanRisk[i]);
+    QVERIFY(RiskValues[i] == kPlanRisk[i]);  // exact: unrounded to the last bit
   } else {
     QCOMPARE(RiskValues[i], 1.0);
   }
@@ -223,7 +223,7 @@ void RiskWindowTest::failureStopsAtItsPollutant() {
     QCOMPARE(g->Cell(5, i), QString::fromUtf8(kPlanB[5 - i]));
     QCOMPARE(g->Cell(6, i), QString::fromUtf8(kPlanGrid[5 - i]));
     QCOMPARE(folder_->Read("risk", Key(i)), std::string(kPlanStore[5 - i]));
-    QCOMPARE(RiskValues[i], kPlanRisk[5 - i]);
+    QVERIFY(RiskValues[i] == kPlanRisk[5 - i]);
   }
   for (int i = 5; i <= 8; ++i) {
     QCOMPARE(g->Cell(6, i), QStringLiteral("1"));
