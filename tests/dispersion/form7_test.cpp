@@ -168,8 +168,9 @@ class TestForm7 : public QObject {
 
     const QStringList lines = MemoLines(f.Memo1);
     QCOMPARE(lines.size(), 100);
-    QCOMPARE(lines.first(), QStringLiteral("x=50 c=0,535261306493769"));
+    QCOMPARE(lines.first(), QStringLiteral("x=50 c=0,535261306493768"));
     QCOMPARE(lines[1], QStringLiteral("x=100 c=0,560417751654905"));
+    QCOMPARE(lines[37], QStringLiteral("x=1900 c=0,010279685742568"));
     QCOMPARE(lines.last(), QStringLiteral("x=5000 c=0,00300538318710005"));
     for (int i = 0; i < 100; ++i) {
       QVERIFY(lines[i].startsWith(QStringLiteral("x=%1 c=").arg(50 * (i + 1))));
@@ -178,6 +179,34 @@ class TestForm7 : public QObject {
     if (const QByteArray out = qgetenv("MIRTAL_SCREENSHOT"); !out.isEmpty()) {
       f.grab().save(QString::fromLocal8Bit(out));
     }
+  }
+
+  // Figures worked out separately: each formula in extended, each value kept as a double.
+  void frostHillsAndASmallEmission() {
+    TForm7& f = *form_;
+    folder_->Write("God", "6", "0,079");
+    f.Edit1->setText(QStringLiteral("-12,3"));
+    f.Edit2->setText(QStringLiteral("1,7"));
+    Calculate(5);
+    QVERIFY2(errors_->Messages().isEmpty(), qPrintable(errors_->Messages().join('|')));
+
+    QCOMPARE(f.Label3->text(),
+             QStringLiteral("Вещество пыль цемента достигает своей максимальной концентрации 0,07 "
+                            "на расстоянии 83,102 м"));
+    const QStringList lines = MemoLines(f.Memo1);
+    QCOMPARE(lines.size(), 100);
+    QCOMPARE(lines.first(), QStringLiteral("x=50 c=0,0576632090221624"));
+    QCOMPARE(lines[15], QStringLiteral("x=800 c=0,00597560484116581"));
+    QCOMPARE(lines.last(), QStringLiteral("x=5000 c=0,000384691870358678"));
+
+    const std::vector<DotBox>& dots = f.PaintBox1->Dots();
+    QCOMPARE(dots[0], (DotBox{4, 4, 9, 9}));
+    QCOMPARE(dots[1], (DotBox{8, 3, 13, 8}));
+    QCOMPARE(dots[2], (DotBox{12, 4, 17, 9}));
+    QCOMPARE(dots[199], (DotBox{899, 10, 904, 15}));
+
+    f.Button3->click();
+    QCOMPARE(folder_->Read("kon", "6"), std::string("0,07"));
   }
 
   void theDotsAreDrawnOnEveryPaint() {
