@@ -99,6 +99,23 @@ class TestForm7 : public QObject {
     QVERIFY(children.indexOf(f.PaintBox1) > children.indexOf(f.Shape1));
   }
 
+  void tabOrder() {
+    TForm7& f = *form_;
+    for (QPushButton* b : {f.Button1, f.Button2, f.Button3}) b->setEnabled(true);
+    f.activateWindow();
+    f.Edit1->setFocus();
+    QList<QWidget*> reached{f.focusWidget()};
+    for (int k = 0; k < 7; ++k) {
+      QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+      // The pollutant box takes the focus through its text line.
+      QWidget* w = f.focusWidget();
+      reached << (w == f.ComboBox1->lineEdit() ? f.ComboBox1 : w);
+    }
+    const QList<QWidget*> expected{f.Edit1,   f.Edit2, f.ComboBox1, f.Button1,
+                                   f.Button2, f.Memo1, f.Button3,   f.Edit1};
+    QCOMPARE(reached, expected);
+  }
+
   void buttonStatesAcrossShowings() {
     TForm7& f = *form_;
     QVERIFY(!f.Button1->isEnabled());
