@@ -8,28 +8,31 @@
 namespace mirtal {
 namespace {
 
-using Real = CheckedDouble;
+// Each formula works in extended precision; every value it yields is kept as a double.
+using X = Extended;
+
+constexpr long double kPi = 3.14159265358979323846264338327950288L;
 
 // x to a whole power, without going through a logarithm, so a negative base is allowed.
-Real IntPower(Real x, int exponent) {
-  const double r = std::pow(x.value(), exponent);
-  if (std::isinf(r)) RaiseFault(kOverflow);
-  return Real(r);
+X IntPower(X x, int exponent) {
+  X r = x;
+  for (int k = 1; k < exponent; ++k) r *= x;
+  return r;
 }
 
 // Each boundary belongs to the branch below it.
-Real GroundLevelFactor(Real r) {
-  if (r <= Real(1)) {
-    return Real(3) * IntPower(r, 4) - Real(8) * IntPower(r, 3) + Real(6) * IntPower(r, 2);
+double GroundLevelFactor(double r) {
+  if (r <= 1) {
+    return (X(3) * IntPower(r, 4) - X(8) * IntPower(r, 3) + X(6) * IntPower(r, 2)).ToDouble();
   }
-  if (r <= Real(8)) return Real(1.13) / (Real(0.13) * IntPower(r, 2) + Real(1));
-  return r / (Real(3.58) * IntPower(r, 2) - Real(35.2) * r + Real(120));
+  if (r <= 8) return (X(1.13L) / (X(0.13L) * IntPower(r, 2) + X(1))).ToDouble();
+  return (X(r) / (X(3.58L) * IntPower(r, 2) - X(35.2L) * X(r) + X(120))).ToDouble();
 }
 
 // Pixel nearest to v, halves to the even neighbour; far-off values are pinned
 // well outside the drawing area, where they are clipped anyway.
-int NearestPixel(Real v) {
-  constexpr double kFar = 1e9;
+int NearestPixel(X v) {
+  constexpr long double kFar = 1e9L;
   return static_cast<int>(std::clamp(std::nearbyint(v.value()), -kFar, kFar));
 }
 
@@ -37,81 +40,82 @@ int NearestPixel(Real v) {
 
 DispersionResult ComputeSingleSource(const SourceParameters& source, double M, double Tv,
                                      double eta) {
-  const Real H = source.H;
-  const Real D = source.D;
-  const Real w0 = source.w0;
-  const Real Tg = source.Tg;
-  const Real A = source.A;
-  const Real F = source.F;
-  const Real pi = M_PI;
+  const X H = source.H;
+  const X D = source.D;
+  const X w0 = source.w0;
+  const X Tg = source.Tg;
+  const X A = source.A;
+  const X F = source.F;
 
-  const Real V1 = pi * D * D * w0 / Real(4);
-  const Real dT = Tg - Real(Tv);
-  const Real f = Real(1000) * w0 * w0 * D / (H * H * dT);
-  const Real vm = Real(0.65) * Cbrt(V1 * dT / H);
-  const Real vmPrime = Real(1.3) * w0 * D / H;
-  const Real fe = Real(800) * IntPower(vmPrime, 3);
-  const Real fPrime = (fe < f && f < Real(100)) ? fe : f;
+  const double V1 = (X(kPi) * D * D * w0 / X(4)).ToDouble();
+  const double dT = (Tg - X(Tv)).ToDouble();
+  const double f = (X(1000) * w0 * w0 * D / (H * H * X(dT))).ToDouble();
+  const double vm = (X(0.65L) * Cbrt(X(V1) * X(dT) / H)).ToDouble();
+  const double vmPrime = (X(1.3L) * w0 * D / H).ToDouble();
+  const double fe = (X(800) * IntPower(vmPrime, 3)).ToDouble();
+  const double fPrime = (fe < f && f < 100) ? fe : f;
 
-  Real m;
-  if (f < Real(100)) {
-    m = Real(1) / (Real(0.67) + Real(0.1) * Sqrt(fPrime) + Real(0.34) * Cbrt(fPrime));
+  double m;
+  if (f < 100) {
+    m = (X(1) / (X(0.67L) + X(0.1L) * Sqrt(X(fPrime)) + X(0.34L) * Cbrt(X(fPrime)))).ToDouble();
   } else {
-    m = Real(1.47) / Cbrt(fPrime);
+    m = (X(1.47L) / Cbrt(X(fPrime))).ToDouble();
   }
 
-  Real n;
-  if (vm >= Real(2)) {
-    n = Real(1);
-  } else if (vm >= Real(0.5)) {
-    n = Real(0.532) * IntPower(vm, 2) - Real(2.13) * vm + Real(3.13);
+  double n;
+  if (vm >= 2) {
+    n = 1;
+  } else if (vm >= 0.5) {
+    n = (X(0.532L) * IntPower(vm, 2) - X(2.13L) * X(vm) + X(3.13L)).ToDouble();
   } else {
-    n = Real(4.4) * vm;
+    n = (X(4.4L) * X(vm)).ToDouble();
   }
 
   // Under f < 100 the cube root is of f itself, except for the weakest lift, of fe.
-  Real d;
-  if (f < Real(100)) {
-    if (vm <= Real(0.5)) {
-      d = Real(2.48) * (Real(1) + Real(0.28) * Cbrt(fe));
-    } else if (vm <= Real(2)) {
-      d = Real(4.95) * vm * (Real(1) + Real(0.28) * Cbrt(f));
+  double d;
+  if (f < 100) {
+    if (vm <= 0.5) {
+      d = (X(2.48L) * (X(1) + X(0.28L) * Cbrt(X(fe)))).ToDouble();
+    } else if (vm <= 2) {
+      d = (X(4.95L) * X(vm) * (X(1) + X(0.28L) * Cbrt(X(f)))).ToDouble();
     } else {
-      d = Real(7) * Sqrt(vm) * (Real(1) + Real(0.28) * Cbrt(f));
+      d = (X(7) * Sqrt(X(vm)) * (X(1) + X(0.28L) * Cbrt(X(f)))).ToDouble();
     }
   } else {
-    if (vmPrime <= Real(0.5)) {
-      d = Real(5.7);
-    } else if (vmPrime <= Real(2)) {
-      d = Real(11.4) * vmPrime;
+    if (vmPrime <= 0.5) {
+      d = X(5.7L).ToDouble();
+    } else if (vmPrime <= 2) {
+      d = (X(11.4L) * X(vmPrime)).ToDouble();
     } else {
-      d = Real(16) * Sqrt(vmPrime);
+      d = (X(16) * Sqrt(X(vmPrime))).ToDouble();
     }
   }
 
-  const Real Cm = A * Real(M) * F * m * n * Real(eta) / (H * H * Cbrt(V1 * dT));
-  const Real Xm = (Real(5) - F) * d * H / Real(4);
+  const double Cm = (A * X(M) * F * X(m) * X(n) * X(eta) / (H * H * Cbrt(X(V1) * X(dT))))
+                        .ToDouble();
+  const double Xm = ((X(5) - F) * X(d) * H / X(4)).ToDouble();
 
   DispersionResult result;
   for (int i = 0; i < kProfilePoints; ++i) {
-    const Real x = Real(kProfileStep) * Real(i + 1);
-    const Real s1 = GroundLevelFactor(x / Xm);
-    result.x[i] = x.value();
-    result.s1[i] = s1.value();
-    result.c[i] = (Cm * s1).value();
+    const double x = (X(kProfileStep) * X(i + 1)).ToDouble();
+    const double r = (X(x) / X(Xm)).ToDouble();
+    const double s1 = GroundLevelFactor(r);
+    result.x[i] = x;
+    result.s1[i] = s1;
+    result.c[i] = (X(Cm) * X(s1)).ToDouble();
   }
-  result.Cm = Cm.value();
-  result.Xm = Xm.value();
-  result.V1 = V1.value();
-  result.dT = dT.value();
-  result.f = f.value();
-  result.vm = vm.value();
-  result.vmPrime = vmPrime.value();
-  result.fe = fe.value();
-  result.fPrime = fPrime.value();
-  result.m = m.value();
-  result.n = n.value();
-  result.d = d.value();
+  result.Cm = Cm;
+  result.Xm = Xm;
+  result.V1 = V1;
+  result.dT = dT;
+  result.f = f;
+  result.vm = vm;
+  result.vmPrime = vmPrime;
+  result.fe = fe;
+  result.fPrime = fPrime;
+  result.m = m;
+  result.n = n;
+  result.d = d;
   return result;
 }
 
@@ -122,11 +126,11 @@ DispersionResult ComputeDispersion(double M, double Tv, double eta) {
 std::vector<DotBox> ProfileDots(const DispersionResult& result) {
   std::vector<DotBox> dots;
   dots.reserve(kProfilePoints);
-  const Real Cm = result.Cm;
+  const X Cm = result.Cm;
   for (int i = 0; i < kProfilePoints; ++i) {
-    const Real k = Real(4 * i);
-    const int x1 = NearestPixel(Real(result.x[i]) / Real(100) + Real(3) + k);
-    const int y1 = NearestPixel(Real(100) * Cm + Real(3) - Real(100) * Real(result.c[i]));
+    const X k = 4 * i;
+    const int x1 = NearestPixel(X(result.x[i]) / X(100) + X(3) + k);
+    const int y1 = NearestPixel(X(100) * Cm + X(3) - X(100) * X(result.c[i]));
     dots.push_back({x1, y1, x1 + 5, y1 + 5});
   }
   return dots;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "store/error.h"
@@ -108,7 +109,9 @@ TEST_P(DispersionCase, ProfileHoldsTwoHundredPointsFiftyMetresApart) {
   const DispersionResult r = RunRow(GetParam());
   for (int i = 0; i < kProfilePoints; ++i) {
     EXPECT_EQ(r.x[i], 50.0 * (i + 1)) << i;
-    EXPECT_EQ(r.c[i], r.Cm * r.s1[i]) << i;
+    // The product is held in extended and then kept as a double.
+    const long double product = static_cast<long double>(r.Cm) * r.s1[i];
+    EXPECT_EQ(r.c[i], static_cast<double>(product)) << i;
   }
   static_assert(std::tuple_size_v<decltype(r.x)> == 1100);
   for (int i = kProfilePoints; i < kProfileCapacity; ++i) {
@@ -120,6 +123,62 @@ TEST_P(DispersionCase, ProfileHoldsTwoHundredPointsFiftyMetresApart) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, DispersionCase, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+// Every value of a run is its formula worked in extended precision (decimal constants
+// held in extended too) and then kept as a double; r = x / Xm is kept as a double as
+// well. The doubles below were worked out separately from the formulas; doubles
+// throughout, or double constants, or an extended r, each get some of them wrong in
+// the last bit, and the list in the window shows such a bit at its fifteenth digit.
+struct ExactRow {
+  const char* name;
+  double M, Tv, eta;
+  double vm, fe, m, n, d, Cm, Xm;
+  double c50, c1900, c5000, c10000;
+};
+
+const ExactRow kExactRows[] = {
+    {"Defaults", 1.0, 20.0, 1.0, 1.1994255966186185, 14.060800000000002, 0.9009009009009009,
+     1.340570256492673, 7.599560580175567, 0.6075797723267897, 75.99560580175566,
+     0.5352613064937685, 0.010279685742568049, 0.003005383187100052, 0.001391005394710835},
+    {"StrongLift", 1.0, -1000.0, 1.0, 2.8734758103539124, 14.060800000000002,
+     1.1920537486976919, 1.0, 13.252768451890043, 0.25032159149590955, 132.52768451890043,
+     0.12145751623167075, 0.010219170420120965, 0.0024292033512796954, 0.0010583412458157588},
+    {"NearlyNoOverheat", 1.0, 99.5, 1.0, 0.22093608391092645, 14.060800000000002,
+     0.2707763151500684, 0.9721187692080764, 5.7, 0.7189080875018169, 57.0, 0.7140726206312931,
+     0.00819424111894168, 0.002565667970875483, 0.0012111920314107677},
+    {"WeakLift", 1.0, 95.0, 1.0, 0.47599236345749507, 14.060800000000002, 0.5360176415203504,
+     2.094366399212978, 4.156022028751571, 1.4231208417141805, 41.56022028751571,
+     1.353459408918988, 0.010855978688623046, 0.0035892279392280074, 0.0017214490789433795},
+    {"FrostAndHills", 0.079, -12.3, 1.7, 1.3429811052775371, 14.060800000000002,
+     0.9451270715156229, 1.2289645142973227, 8.310160348037213, 0.07008832402543709,
+     83.10160348037213, 0.057663209022162376, 0.001350445972108002, 0.00038469187035867835,
+     0.0001767251100280995},
+};
+
+void PrintTo(const ExactRow& row, std::ostream* os) { *os << row.name; }
+
+class DispersionExact : public testing::TestWithParam<ExactRow> {};
+
+TEST_P(DispersionExact, EachValueIsTheDoubleOfItsExtendedFormula) {
+  const ExactRow& e = GetParam();
+  const DispersionResult r = ComputeDispersion(e.M, e.Tv, e.eta);
+  EXPECT_EQ(r.vm, e.vm);
+  EXPECT_EQ(r.fe, e.fe);
+  EXPECT_EQ(r.m, e.m);
+  EXPECT_EQ(r.n, e.n);
+  EXPECT_EQ(r.d, e.d);
+  EXPECT_EQ(r.Cm, e.Cm);
+  EXPECT_EQ(r.Xm, e.Xm);
+  EXPECT_EQ(r.c[0], e.c50);
+  EXPECT_EQ(r.c[37], e.c1900);
+  EXPECT_EQ(r.c[99], e.c5000);
+  EXPECT_EQ(r.c[199], e.c10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DispersionExact, testing::ValuesIn(kExactRows),
+                         [](const testing::TestParamInfo<ExactRow>& info) {
+                           return info.param.name;
+                         });
 
 TEST(Dispersion, DefaultsGiveTheFirstProfilePoints) {
   const DispersionResult r = ComputeDispersion(1, 20, 1);

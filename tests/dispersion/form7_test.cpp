@@ -99,6 +99,23 @@ class TestForm7 : public QObject {
     QVERIFY(children.indexOf(f.PaintBox1) > children.indexOf(f.Shape1));
   }
 
+  void tabOrder() {
+    TForm7& f = *form_;
+    for (QPushButton* b : {f.Button1, f.Button2, f.Button3}) b->setEnabled(true);
+    f.activateWindow();
+    f.Edit1->setFocus();
+    QList<QWidget*> reached{f.focusWidget()};
+    for (int k = 0; k < 7; ++k) {
+      QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+      // The pollutant box takes the focus through its text line.
+      QWidget* w = f.focusWidget();
+      reached << (w == f.ComboBox1->lineEdit() ? f.ComboBox1 : w);
+    }
+    const QList<QWidget*> expected{f.Edit1,   f.Edit2, f.ComboBox1, f.Button1,
+                                   f.Button2, f.Memo1, f.Button3,   f.Edit1};
+    QCOMPARE(reached, expected);
+  }
+
   void buttonStatesAcrossShowings() {
     TForm7& f = *form_;
     QVERIFY(!f.Button1->isEnabled());
@@ -168,8 +185,9 @@ class TestForm7 : public QObject {
 
     const QStringList lines = MemoLines(f.Memo1);
     QCOMPARE(lines.size(), 100);
-    QCOMPARE(lines.first(), QStringLiteral("x=50 c=0,535261306493769"));
+    QCOMPARE(lines.first(), QStringLiteral("x=50 c=0,535261306493768"));
     QCOMPARE(lines[1], QStringLiteral("x=100 c=0,560417751654905"));
+    QCOMPARE(lines[37], QStringLiteral("x=1900 c=0,010279685742568"));
     QCOMPARE(lines.last(), QStringLiteral("x=5000 c=0,00300538318710005"));
     for (int i = 0; i < 100; ++i) {
       QVERIFY(lines[i].startsWith(QStringLiteral("x=%1 c=").arg(50 * (i + 1))));
@@ -178,6 +196,34 @@ class TestForm7 : public QObject {
     if (const QByteArray out = qgetenv("MIRTAL_SCREENSHOT"); !out.isEmpty()) {
       f.grab().save(QString::fromLocal8Bit(out));
     }
+  }
+
+  // Figures worked out separately: each formula in extended, each value kept as a double.
+  void frostHillsAndASmallEmission() {
+    TForm7& f = *form_;
+    folder_->Write("God", "6", "0,079");
+    f.Edit1->setText(QStringLiteral("-12,3"));
+    f.Edit2->setText(QStringLiteral("1,7"));
+    Calculate(5);
+    QVERIFY2(errors_->Messages().isEmpty(), qPrintable(errors_->Messages().join('|')));
+
+    QCOMPARE(f.Label3->text(),
+             QStringLiteral("Вещество пыль цемента достигает своей максимальной концентрации 0,07 "
+                            "на расстоянии 83,102 м"));
+    const QStringList lines = MemoLines(f.Memo1);
+    QCOMPARE(lines.size(), 100);
+    QCOMPARE(lines.first(), QStringLiteral("x=50 c=0,0576632090221624"));
+    QCOMPARE(lines[15], QStringLiteral("x=800 c=0,00597560484116581"));
+    QCOMPARE(lines.last(), QStringLiteral("x=5000 c=0,000384691870358678"));
+
+    const std::vector<DotBox>& dots = f.PaintBox1->Dots();
+    QCOMPARE(dots[0], (DotBox{4, 4, 9, 9}));
+    QCOMPARE(dots[1], (DotBox{8, 3, 13, 8}));
+    QCOMPARE(dots[2], (DotBox{12, 4, 17, 9}));
+    QCOMPARE(dots[199], (DotBox{899, 10, 904, 15}));
+
+    f.Button3->click();
+    QCOMPARE(folder_->Read("kon", "6"), std::string("0,07"));
   }
 
   void theDotsAreDrawnOnEveryPaint() {
