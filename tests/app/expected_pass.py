@@ -66,33 +66,41 @@ def round_scaled(n, x, what):
     return float(mpf(whole) + mpf(d) / n)
 
 
+def D(v):
+    """A value the program keeps: the high-precision figure rounded to double."""
+    return mpf(float(v))
+
+
 def dispersion(M, Tv=20, eta=1):
-    H, D, w0, Tg, A, F = 10, mpf("0.5"), 4, 100, 200, 1
-    V1 = pi * D * D * w0 / 4
-    dT = Tg - Tv
-    f = 1000 * w0 * w0 * D / (H * H * dT)
-    vm = mpf("0.65") * cbrt(V1 * dT / H)
-    vm1 = mpf("1.3") * w0 * D / H
-    fe = 800 * vm1 ** 3
+    # Every named value is a double; the arithmetic inside each formula is carried at
+    # high precision, standing in for the extended intermediates of the program.
+    H, D0, w0, Tg, A, F = 10, mpf("0.5"), 4, 100, 200, 1
+    V1 = D(pi * D0 * D0 * w0 / 4)
+    dT = D(Tg - Tv)
+    f = D(1000 * w0 * w0 * D0 / (H * H * dT))
+    vm = D(mpf("0.65") * cbrt(V1 * dT / H))
+    vm1 = D(mpf("1.3") * w0 * D0 / H)
+    fe = D(800 * vm1 ** 3)
     f1 = fe if fe < f < 100 else f
     assert f < 100
-    m = 1 / (mpf("0.67") + mpf("0.1") * sqrt(f1) + mpf("0.34") * cbrt(f1))
+    m = D(1 / (mpf("0.67") + mpf("0.1") * sqrt(f1) + mpf("0.34") * cbrt(f1)))
     assert mpf("0.5") <= vm < 2
-    n = mpf("0.532") * vm ** 2 - mpf("2.13") * vm + mpf("3.13")
-    d = mpf("4.95") * vm * (1 + mpf("0.28") * cbrt(f))
-    Cm = A * mpf(M) * F * m * n * eta / (H * H * cbrt(V1 * dT))
-    Xm = (5 - F) * d * H / 4
+    n = D(mpf("0.532") * vm ** 2 - mpf("2.13") * vm + mpf("3.13"))
+    d = D(mpf("4.95") * vm * (1 + mpf("0.28") * cbrt(f)))
+    Cm = D(A * mpf(M) * F * m * n * eta / (H * H * cbrt(V1 * dT)))
+    Xm = D((5 - F) * d * H / 4)
     profile = []
     for i in (1, 100):
-        x = 50 * i
-        r = x / Xm
-        s1 = 3 * r ** 4 - 8 * r ** 3 + 6 * r ** 2 if r <= 1 else (
-            mpf("1.13") / (mpf("0.13") * r ** 2 + 1) if r <= 8 else r / (mpf("3.58") * r ** 2 - mpf("35.2") * r + 120))
-        profile.append((x, float(float(Cm) * s1)))
+        x = D(50 * i)
+        r = D(x / Xm)
+        s1 = D(3 * r ** 4 - 8 * r ** 3 + 6 * r ** 2 if r <= 1 else (
+            mpf("1.13") / (mpf("0.13") * r ** 2 + 1) if r <= 8 else r / (mpf("3.58") * r ** 2 - mpf("35.2") * r + 120)))
+        profile.append((x, float(Cm * s1)))
     return float(Cm), float(Xm), profile
 
 
-CLASS = {1: (mpf("7.5"), mpf("2.4")), 2: (6, mpf("1.31")), 3: (mpf("4.5"), 1), 4: (3, mpf("0.86"))}
+# The class factors are doubles in the program.
+CLASS = {1: (mpf(7.5), mpf(2.4)), 2: (mpf(6), mpf(1.31)), 3: (mpf(4.5), mpf(1)), 4: (mpf(3), mpf(0.86))}
 
 pdk_text, a_text, kp_text = section("PDK"), section("a"), section("kp")
 print("hazard category")
