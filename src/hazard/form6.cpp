@@ -84,9 +84,9 @@ void TForm6::FormShow() {
 }
 
 void TForm6::Button2Click() {
-  // The grid holds no cells beyond its columns, so the column comes before its header.
-  StringGrid1->SetColCount(5);
+  // The header waits beyond the grid's edge until the fifth column takes it in.
   StringGrid1->SetCell(kKopColumn, 0, QStringLiteral("     КОП"));
+  StringGrid1->SetColCount(5);
 
   const char sep = mirtal::DecimalSeparator();
   // A handle of its own for every calculation, so a repeated one still writes.
