@@ -14,6 +14,13 @@ inline constexpr const char* kOverflow = "Floating point overflow";
 
 [[noreturn]] void RaiseFault(const char* message);
 
+// The natural logarithm and the exponential of an extended value, each the extended
+// value nearest to the exact result (the C library's logl and expl may miss it by a
+// unit in the last place, which can move a value that rounds to a double on the
+// other side of a half).
+long double NearestLn(long double x);
+long double NearestExp(long double x);
+
 // A floating-point value whose every operation stops at its first fault, the way
 // a floating-point unit with unmasked exceptions traps: division by zero, invalid
 // operations and overflow throw; underflow quietly goes towards 0. No infinity or
@@ -55,9 +62,13 @@ class Checked {
   friend Checked Ln(Checked x) {
     if (x.v_ == 0) RaiseFault(kDivisionByZero);
     if (x.v_ < 0) RaiseFault(kInvalidOperation);
-    return Check(std::log(x.v_));
+    if constexpr (std::is_same_v<T, long double>) return Check(NearestLn(x.v_));
+    else return Check(std::log(x.v_));
   }
-  friend Checked Exp(Checked x) { return Check(std::exp(x.v_)); }
+  friend Checked Exp(Checked x) {
+    if constexpr (std::is_same_v<T, long double>) return Check(NearestExp(x.v_));
+    else return Check(std::exp(x.v_));
+  }
   friend Checked Sqrt(Checked x) {
     if (x.v_ < 0) RaiseFault(kInvalidOperation);
     return Check(std::sqrt(x.v_));

@@ -40,6 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Below 0,00005 the stored and shown text is 0.
         Contribution{"TinyKop", 0.000001, 0.04, 1, 2.4999999999999998e-05, "0"},
         Contribution{"JustBelowHalfOfTheLastDigit", 0.00004999, 1, 1, 0.00004999, "0"},
+        // M / ПДК lies on a half of the last shown digit; the КОП falls just below it
+        // only when the logarithm and the exponential are each the nearest extended value.
+        Contribution{"OnAHalfOfTheLastDigit", 0.8620676, 0.008, 1, 107.75845, "107,7584"},
+        Contribution{"OnAHalfOfTheLastDigitOfPollutant1", 1.2003675, 0.15, 1, 8.00245, "8,0024"},
         // 12,5 / 3 to the power 0,9, worked out to 60 digits: 3,6125168582675...
         Contribution{"FractionalExponent", 12.5, 3, 0.9, 3.612516858267596, "3,6125"}),
     [](const auto& info) { return std::string(info.param.name); });

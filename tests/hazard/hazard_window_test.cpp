@@ -193,6 +193,23 @@ class HazardWindowTest : public QObject {
     QCOMPARE(form.Label1->text(), sentence);
   }
 
+  // 1,2003675 / 0,15 is 8,00245 in decimals; its КОП lies just below the half.
+  void kopOnAHalfOfTheLastDigit() {
+    ProgramFolder folder;
+    WriteEmissions(folder);
+    folder.Write("God", "1", "1,2003675");
+    ErrorRecorder errors;
+    TForm6 form;
+    form.Show();
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(form.StringGrid1->Cell(2, 1), Q("1,2004"));
+    QCOMPARE(form.StringGrid1->Cell(4, 1), Q("8,0024"));
+    QCOMPARE(folder.Read("kop", "1"), std::string("8,0024"));
+    QCOMPARE(form.StringGrid1->Cell(2, 9), Q("21,0724"));
+    QCOMPARE(form.StringGrid1->Cell(4, 9), Q("66,735"));
+  }
+
   void secondCalculationInTheSameShowingStillWrites() {
     ProgramFolder folder;
     WriteEmissions(folder);
