@@ -41,10 +41,15 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The whole file, or nothing when it cannot be read (absent, or a folder).
-std::optional<std::string> Slurp(const std::filesystem::path& path) {
+// The whole file, or nothing when it cannot be read (absent, a folder, or
+// unreadable); `absent` tells whether there is no file there at all.
+std::optional<std::string> Slurp(const std::filesystem::path& path, bool* absent = nullptr) {
+  if (absent) *absent = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (absent) *absent = errno == ENOENT;
+    return std::nullopt;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -55,7 +60,11 @@ std::optional<std::string> Slurp(const std::filesystem::path& path) {
   for (;;) {
     const ssize_t got = ::read(fd, buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
     data.append(buf, static_cast<std::size_t>(got));
   }
   ::close(fd);
@@ -168,7 +177,12 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   const auto refused = [this] { return Error("Unable to write to " + path_.string()); };
   std::error_code ec;
   if (std::filesystem::is_directory(path_, ec)) throw refused();
-  const std::string data = Slurp(path_).value_or(std::string());
+  // A store that is there but cannot be read is not written over: its entries
+  // would be lost.
+  bool absent = false;
+  const auto existing = Slurp(path_, &absent);
+  if (!existing && !absent) throw refused();
+  const std::string data = existing.value_or(std::string());
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);
   const std::string valueBytes = Utf8ToCp1251(value);

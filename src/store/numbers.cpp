@@ -1,6 +1,7 @@
 #include "store/numbers.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,19 +38,32 @@ void SetDecimalSeparator(char separator) { g_separator = separator; }
 std::string NumberText(double value, char separator) {
   if (value == 0) return "0";
   if (!std::isfinite(value)) RaiseFault(kInvalidOperation);
-  // d.dddddddddddddde+XX: the 15 significant digits, correctly rounded.
-  char buf[64];
+  // Every digit of the double exactly (at most 767 significant ones), then the
+  // first 15 rounded with halves away from zero: a value that lies exactly on
+  // a half, such as 100000000000000.5, goes up.
+  char buf[800];
   const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 14);
+                                 std::chars_format::scientific, 780);
   const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t epos = sci.find('e');
   std::string digits;
   digits += sci[0];
-  digits.append(sci.substr(2, epos - 2));
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  digits.append(sci.substr(2, 14));
   int exponent = 0;
   std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1),
                   sci.data() + sci.size(), exponent);
+  if (sci[16] >= '5') {
+    std::size_t k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else {
+      ++digits[k - 1];
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int e = exponent + 1;  // the value is 0.d1d2... x 10^e
 
   std::string out;
@@ -110,6 +124,7 @@ double TextToNumber(std::string_view text, char separator) {
   if (!mantissa) NotAFloat(text);
   normal += intDigits.empty() ? "0" : intDigits;
   if (!fracDigits.empty()) normal += "." + fracDigits;
+  long long exponent = 0;  // as written, held within +-10^9
   if (i < n && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
     std::string exp = "e";
@@ -118,8 +133,13 @@ double TextToNumber(std::string_view text, char separator) {
       ++i;
     }
     const std::size_t start = i;
-    while (i < n && IsDigit(text[i])) exp += text[i++];
+    while (i < n && IsDigit(text[i])) {
+      exp += text[i];
+      exponent = std::min<long long>(exponent * 10 + (text[i] - '0'), 1'000'000'000);
+      ++i;
+    }
     if (i == start) NotAFloat(text);
+    if (exp[1] == '-') exponent = -exponent;
     normal += exp;
   }
   while (i < n && text[i] == ' ') ++i;
@@ -138,9 +158,14 @@ double TextToNumber(std::string_view text, char separator) {
     if (std::fabs(wide) > std::numeric_limits<double>::max()) RaiseFault(kOverflow);
     return static_cast<double>(wide);
   }
-  // Out of the extended range too: a tiny number becomes 0, a huge one is no number.
-  const std::size_t epos = normal.find('e');
-  if (epos != std::string::npos && normal[epos + 1] == '-') return normal[0] == '-' ? -0.0 : 0.0;
+  // Out of the extended range too: a tiny number becomes 0, a huge one is no
+  // number. Which of the two it is follows from where its first digit stands.
+  long long lead = 0;
+  if (const auto k = intDigits.find_first_not_of('0'); k != std::string::npos)
+    lead = static_cast<long long>(intDigits.size() - k);
+  else
+    lead = -static_cast<long long>(fracDigits.find_first_not_of('0'));
+  if (lead + exponent <= 0) return normal[0] == '-' ? -0.0 : 0.0;
   NotAFloat(text);
 }
 

@@ -115,6 +115,20 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
     EXPECT_TRUE(entry.path() == path_ || entry.path() == folder) << entry.path();
 }
 
+TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {
+  // A link to itself: there is something at the path, and it cannot be opened.
+  fs::create_symlink(path_.filename(), path_);
+  IniFile ini(path_);
+  EXPECT_EQ(ini.Read("Sec", "1"), "");
+  try {
+    ini.Write("Sec", "1", "1");
+    FAIL() << "the write went through";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.string());
+  }
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
 TEST_F(IniFileTest, TwoHandlesSeeEachOthersWritesAtOnce) {
   IniFile a(path_);
   IniFile b(path_);

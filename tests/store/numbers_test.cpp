@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{1.5e-10, "1,5E-10"}, TextCase{-1.25e20, "-1,25E20"},
                     TextCase{123456789012345678.0, "1,23456789012346E17"},
                     TextCase{9999999999999999.0, "1E16"}, TextCase{0.1 + 0.2, "0,3"},
-                    TextCase{5e-324, "4,94065645841247E-324"}));
+                    TextCase{5e-324, "4,94065645841247E-324"},
+                    // exactly on a half of the 15th digit: away from zero
+                    TextCase{100000000000000.5, "100000000000001"},
+                    TextCase{-100000000000000.5, "-100000000000001"},
+                    TextCase{1234567890123445.0, "1,23456789012345E15"},
+                    TextCase{28708594145305.25, "28708594145305,3"},
+                    TextCase{999999999999999.5, "1E15"}));
 
 TEST(NumberText, UsesTheSeparatorItIsGiven) {
   EXPECT_EQ(NumberText(12.5, '.'), "12.5");
@@ -116,6 +122,17 @@ TEST(TextToNumber, BeyondTheDoubleRangeOverflowsWhenStored) {
   EXPECT_EQ(MessageOf([] { TextToNumber("-2e4000", ','); }), "Floating point overflow");
   EXPECT_EQ(MessageOf([] { TextToNumber("1E5000", ','); }),
             "'1E5000' is not a valid floating point value");
+}
+
+TEST(TextToNumber, TooSmallEvenForTheExtendedRangeBecomesZero) {
+  const std::string zeros(5000, '0');
+  EXPECT_EQ(TextToNumber("0," + zeros + "1", ','), 0);
+  EXPECT_EQ(TextToNumber("-0," + zeros + "1", ','), 0);
+  EXPECT_EQ(TextToNumber("1" + zeros + "E-10000", ','), 0);
+  EXPECT_EQ(TextToNumber("0," + zeros + "1E4990", ','), 1e-11);
+  const std::string huge = "0," + zeros + "1E10000";
+  EXPECT_EQ(MessageOf([&] { TextToNumber(huge, ','); }),
+            "'" + huge + "' is not a valid floating point value");
 }
 
 TEST(TextToNumber, AStoredNumberTextReadsBackAsTheNearestDouble) {
