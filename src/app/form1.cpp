@@ -37,9 +37,7 @@ mirtal::TLabel* MenuLabel(QWidget* parent, const char* name, const QString& capt
   auto* label = new mirtal::TLabel(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
+  mirtal::SetColour(label, QPalette::WindowText, colour);
   label->setAttribute(Qt::WA_TranslucentBackground);
   label->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
   label->move(left, top);

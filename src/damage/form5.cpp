@@ -88,10 +88,8 @@ TForm5::TForm5(QWidget* parent) : mirtal::TForm(parent) {
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
   GroupBox2->setGeometry(432, 8, 305, 321);
   // The frame's maroon passes to its caption, labels and the texts of its boxes.
-  QPalette maroon = GroupBox2->palette();
-  maroon.setColor(QPalette::WindowText, kMaroon);
-  maroon.setColor(QPalette::Text, kMaroon);
-  GroupBox2->setPalette(maroon);
+  mirtal::SetColour(GroupBox2, QPalette::WindowText, kMaroon);
+  mirtal::SetColour(GroupBox2, QPalette::Text, kMaroon);
   QWidget* const out = GroupBox2;
   Label13 = NewLabel(out, "Label13", QStringLiteral("Ущербы от загрязнения окружающей среды:"), 8, 24);
   Label14 = NewLabel(out, "Label14", QStringLiteral("водные ресурсы"), 144, 48);

@@ -17,12 +17,6 @@ namespace {
 const QColor kCream(255, 251, 240);
 const QColor kDarkRed(128, 0, 0);
 
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, colour);
-  widget->setPalette(palette);
-}
-
 QPushButton* BoldButton(const QString& caption, QWidget* parent, const char* name, int left,
                         int top) {
   auto* button = new QPushButton(caption, parent);
@@ -37,7 +31,7 @@ QLineEdit* CreamEdit(const QString& text, QWidget* parent, const char* name, int
   auto* edit = new QLineEdit(text, parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(left, top, 50, 21);
-  SetColour(edit, QPalette::Base, kCream);
+  mirtal::SetColour(edit, QPalette::Base, kCream);
   return edit;
 }
 
@@ -91,8 +85,8 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   Shape1->setGeometry(8, 168, 369, 225);
   Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Shape1->setLineWidth(1);
-  SetColour(Shape1, QPalette::Window, kCream);
-  SetColour(Shape1, QPalette::WindowText, Qt::black);
+  mirtal::SetColour(Shape1, QPalette::Window, kCream);
+  mirtal::SetColour(Shape1, QPalette::WindowText, Qt::black);
   Shape1->setAutoFillBackground(true);
 
   Label3 = new QLabel(this);
@@ -101,7 +95,7 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label3->setWordWrap(true);
   Label3->setTextFormat(Qt::PlainText);
-  SetColour(Label3, QPalette::WindowText, kDarkRed);
+  mirtal::SetColour(Label3, QPalette::WindowText, kDarkRed);
 
   PaintBox1 = new TProfilePaintBox(this);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
@@ -130,7 +124,7 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
                        QStringLiteral("углеводороды")});
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(QStringLiteral("Выберите ЗВ"));
-  SetColour(ComboBox1, QPalette::Base, kCream);
+  mirtal::SetColour(ComboBox1, QPalette::Base, kCream);
 
   Button1 = BoldButton(QStringLiteral("Расчет"), this, "Button1", 8, 400);
   Button2 = BoldButton(QStringLiteral("Выход"), this, "Button2", 272, 400);
@@ -141,7 +135,7 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
-  SetColour(Memo1, QPalette::Base, kCream);
+  mirtal::SetColour(Memo1, QPalette::Base, kCream);
 
   Button3 = BoldButton(QStringLiteral("Сохранить"), this, "Button3", 144, 400);
 

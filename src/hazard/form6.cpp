@@ -31,9 +31,7 @@ TForm6::TForm6(QWidget* parent) : mirtal::TForm(parent) {
   StringGrid1 = new mirtal::TStringGrid(GroupBox1);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   StringGrid1->setGeometry(16, 16, 537, 265);
-  QPalette cream = StringGrid1->palette();
-  cream.setColor(QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->setPalette(cream);
+  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
   StringGrid1->SetDefaultColWidth(80);
   StringGrid1->SetColCount(4);
   StringGrid1->SetRowCount(10);
@@ -41,9 +39,7 @@ TForm6::TForm6(QWidget* parent) : mirtal::TForm(parent) {
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13));
-  QPalette maroon = Label1->palette();
-  maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
-  Label1->setPalette(maroon);
+  mirtal::SetColour(Label1, QPalette::WindowText, QColor(128, 0, 0));
   Label1->move(32, 322);
   Label1->adjustSize();
 

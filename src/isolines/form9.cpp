@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QPainter>
-#include <QPalette>
 #include <QPolygon>
 #include <QPushButton>
 
@@ -39,10 +38,8 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   // A white fill inside a one-pixel black outline.
   Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Shape1->setLineWidth(1);
-  QPalette shape = Shape1->palette();
-  shape.setColor(QPalette::Window, QColor(255, 255, 255));
-  shape.setColor(QPalette::WindowText, QColor(0, 0, 0));
-  Shape1->setPalette(shape);
+  mirtal::SetColour(Shape1, QPalette::Window, QColor(255, 255, 255));
+  mirtal::SetColour(Shape1, QPalette::WindowText, QColor(0, 0, 0));
   Shape1->setAutoFillBackground(true);
 
   PaintBox1 = new mirtal::TPaintBox(this);

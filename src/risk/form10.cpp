@@ -29,10 +29,8 @@ QFrame* MakeShape(QWidget* parent, int k) {
   // A filled square with a thin black outline.
   shape->setFrameStyle(QFrame::Box | QFrame::Plain);
   shape->setLineWidth(1);
-  QPalette palette = shape->palette();
-  palette.setColor(QPalette::Window, e.colour);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  shape->setPalette(palette);
+  mirtal::SetColour(shape, QPalette::Window, e.colour);
+  mirtal::SetColour(shape, QPalette::WindowText, Qt::black);
   shape->setAutoFillBackground(true);
   return shape;
 }

@@ -35,9 +35,7 @@ TForm8::TForm8(QWidget* parent) : mirtal::TForm(parent) {
   StringGrid1 = new mirtal::TStringGrid(GroupBox1);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   StringGrid1->setGeometry(8, 16, 673, 257);
-  QPalette cream = StringGrid1->palette();
-  cream.setColor(QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->setPalette(cream);
+  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
   StringGrid1->SetDefaultColWidth(85);
   StringGrid1->SetColCount(4);
   StringGrid1->SetRowCount(9);

@@ -22,18 +22,12 @@ namespace {
 
 const QColor kMaroon(128, 0, 0);
 
-void SetMaroon(QWidget* widget, QPalette::ColorRole role) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, kMaroon);
-  widget->setPalette(palette);
-}
-
 QLineEdit* TotalBox(QWidget* parent, const char* name, int left) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setGeometry(left, 280, 90, 24);
   edit->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
-  SetMaroon(edit, QPalette::Text);
+  mirtal::SetColour(edit, QPalette::Text, kMaroon);
   return edit;
 }
 
@@ -76,9 +70,7 @@ TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   StringGrid1 = new mirtal::TStringGrid(GroupBox1);
   StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
   StringGrid1->setGeometry(5, 11, 717, 246);
-  QPalette cream = StringGrid1->palette();
-  cream.setColor(QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->setPalette(cream);
+  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
   StringGrid1->SetDefaultColWidth(100);
   StringGrid1->SetColCount(7);
   StringGrid1->SetRowCount(9);
@@ -87,7 +79,7 @@ TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(56, 280, 49, 16);
   Label1->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
-  SetMaroon(Label1, QPalette::WindowText);
+  mirtal::SetColour(Label1, QPalette::WindowText, kMaroon);
 
   Edit1 = TotalBox(GroupBox1, "Edit1", 313);
   Edit2 = TotalBox(GroupBox1, "Edit2", 416);
