@@ -11,6 +11,10 @@ operations could then decide it.
 import math
 import pathlib
 import re
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from number_text import text  # noqa: E402
 
 from mpmath import mp, mpf, cbrt, sqrt, exp, log, pi
 
@@ -31,25 +35,6 @@ def section(name):
 
 def number(t):
     return float(t.replace(",", "."))
-
-
-def text(v):
-    v = float(v)
-    if v == 0:
-        return "0"
-    mant, ex = ("%.14e" % abs(v)).split("e")
-    digits = mant.replace(".", "").rstrip("0") or "0"
-    e = int(ex) + 1
-    if -3 <= e <= 15:
-        if e <= 0:
-            out = "0," + "0" * (-e) + digits
-        elif len(digits) <= e:
-            out = digits + "0" * (e - len(digits))
-        else:
-            out = digits[:e] + "," + digits[e:]
-    else:
-        out = digits[0] + ("," + digits[1:] if len(digits) > 1 else "") + "E" + str(e - 1)
-    return ("-" if v < 0 else "") + out
 
 
 def round_scaled(n, x, what):

@@ -9,6 +9,10 @@ sixteen store entries of a full pass with the presets of data/tivro.ini.
 from fractions import Fraction as F
 import pathlib
 import re
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+from number_text import text  # noqa: E402
 
 
 def ext(x):
@@ -47,25 +51,6 @@ def d(a, b):
         raise ZeroDivisionError("Invalid floating point operation" if a == 0 else "Floating point division by zero")
     return ext(a / b)
 def s(a, b): return ext(a - b)
-
-
-def text(v):
-    v = float(v)
-    if v == 0:
-        return "0"
-    mant, exp = ("%.14e" % abs(v)).split("e")
-    digits = mant.replace(".", "").rstrip("0") or "0"
-    e = int(exp) + 1
-    if -3 <= e <= 15:
-        if e <= 0:
-            out = "0," + "0" * (-e) + digits
-        elif len(digits) <= e:
-            out = digits + "0" * (e - len(digits))
-        else:
-            out = digits[:e] + "," + digits[e:]
-    else:
-        out = digits[0] + ("," + digits[1:] if len(digits) > 1 else "") + "E" + str(e - 1)
-    return ("-" if v < 0 else "") + out
 
 
 def compute(n, I, st):
