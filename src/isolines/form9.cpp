@@ -53,21 +53,19 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
 
   mirtal::Guarded([this] { FormCreate(); });
+  // The picture has the drawing area's size until the backdrop is loaded into it; it
+  // keeps that blank only when the load failed, so only then is the blank made.
+  if (picture_.isNull()) {
+    picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
+    picture_.fill(QColor(255, 255, 255));
+  }
 }
 
 void TForm9::PreloadBackdrop() { mirtal::PreloadBitmap(kBackdrop); }
 
 void TForm9::FormCreate() {
-  // The picture takes the drawing area's size first and is then loaded from the
-  // backdrop, looked up in the working directory. The blank picture is only ever seen
-  // when the load fails, so it is made then, rather than made and thrown away.
-  try {
-    picture_ = mirtal::LoadBitmap(kBackdrop);
-  } catch (...) {
-    picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
-    picture_.fill(QColor(255, 255, 255));
-    throw;
-  }
+  // Looked up in the working directory.
+  picture_ = mirtal::LoadBitmap(kBackdrop);
   weights_ = iso::MakeBezierWeights();
 }
 
