@@ -46,7 +46,7 @@ std::optional<QImage> TakePreloaded(const QString& kind, const QString& path, in
   return result.get();  // the reader's failure is raised here, on the caller's thread
 }
 
-std::future<void> RunPreloads(std::function<void()> first) {
+std::future<void> RunPreloads(std::function<void()> alongside) {
   Queue& q = TheQueue();
   std::lock_guard guard(q.lock);
   auto tasks = std::make_shared<std::vector<std::packaged_task<QImage()>>>(std::move(q.waiting));
@@ -54,7 +54,7 @@ std::future<void> RunPreloads(std::function<void()> first) {
   q.worker = std::async(std::launch::async, [tasks] {
     for (auto& task : *tasks) task();
   });
-  return std::async(std::launch::async, std::move(first));
+  return std::async(std::launch::async, std::move(alongside));
 }
 
 }  // namespace mirtal

@@ -16,8 +16,8 @@ namespace mirtal {
 void Preload(const QString& kind, const QString& path, int rows, std::function<QImage()> read);
 std::optional<QImage> TakePreloaded(const QString& kind, const QString& path, int rows);
 
-// Runs every queued read, in order, on one worker thread, and `first` on another;
-// the returned future is ready once `first` has run.
-std::future<void> RunPreloads(std::function<void()> first);
+// Runs every queued read, in order, on one worker thread, and `alongside` on another;
+// the returned future is ready once `alongside` has run.
+std::future<void> RunPreloads(std::function<void()> alongside);
 
 }  // namespace mirtal
