@@ -10,21 +10,21 @@
 
 #include <cstdio>
 
-#include "app/aboutbox.h"
-#include "app/form1.h"
-#include "app/form2.h"
+#include "app/about_box.h"
+#include "app/main_menu.h"
+#include "app/site_window.h"
 #include "app/startup.h"
-#include "damage/form5.h"
-#include "dispersion/form7.h"
-#include "emissions/form3.h"
-#include "hazard/form6.h"
-#include "isolines/form9.h"
+#include "damage/damage_window.h"
+#include "dispersion/concentration_window.h"
+#include "emissions/emissions_window.h"
+#include "hazard/hazard_window.h"
+#include "isolines/isolines_window.h"
 #include "platform/errors.h"
-#include "risk/form10.h"
-#include "risk/form8.h"
+#include "risk/risk_chart_window.h"
+#include "risk/risk_window.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
-#include "summary/form11.h"
+#include "summary/summary_window.h"
 
 namespace {
 

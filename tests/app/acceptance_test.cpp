@@ -17,15 +17,15 @@
 #include <memory>
 #include <string>
 
-#include "app/form1.h"
+#include "app/main_menu.h"
 #include "app/startup.h"
-#include "dispersion/form7.h"
-#include "emissions/form3.h"
-#include "hazard/form6.h"
+#include "dispersion/concentration_window.h"
+#include "emissions/emissions_window.h"
+#include "hazard/hazard_window.h"
 #include "platform/form.h"
-#include "risk/form10.h"
-#include "risk/form8.h"
-#include "summary/form11.h"
+#include "risk/risk_chart_window.h"
+#include "risk/risk_window.h"
+#include "summary/summary_window.h"
 #include "support/window_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTextTable>
 #include <QUrl>
 
-#include "app/form2.h"
+#include "app/site_window.h"
 #include "store/ini_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "damage/form5.h"
+#include "damage/damage_window.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;

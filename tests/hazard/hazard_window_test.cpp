@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hazard/form6.h"
+#include "hazard/hazard_window.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;

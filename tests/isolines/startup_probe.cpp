@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
+#include "app/main_menu.h"
 #include "app/startup.h"
-#include "isolines/form9.h"
+#include "isolines/isolines_window.h"
 #include "platform/errors.h"
 
 namespace {

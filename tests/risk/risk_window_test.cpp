@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "risk/form10.h"
-#include "risk/form8.h"
+#include "risk/risk_chart_window.h"
+#include "risk/risk_window.h"
 #include "support/window_test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "summary/form11.h"
+#include "summary/summary_window.h"
 #include "summary/report_file.h"
 #include "support/window_test_support.h"
 

@@ -1,7 +1,7 @@
-#include "risk/form8.h"
+#include "risk/risk_window.h"
 
 #include "platform/errors.h"
-#include "risk/form10.h"
+#include "risk/risk_chart_window.h"
 #include "risk/health_risk.h"
 #include "store/numbers.h"
 

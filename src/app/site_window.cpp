@@ -1,4 +1,4 @@
-#include "app/form2.h"
+#include "app/site_window.h"
 
 
 #include "platform/errors.h"

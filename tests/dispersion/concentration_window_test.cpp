@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "dispersion/form7.h"
+#include "dispersion/concentration_window.h"
 #include "support/window_test_support.h"
 
 using mirtal::DotBox;
@@ -33,7 +33,7 @@ char* toString(const DotBox& box) {
 }
 }  // namespace mirtal
 
-class TestForm7 : public QObject {
+class ConcentrationWindowTest : public QObject {
   Q_OBJECT
 
  private:
@@ -353,5 +353,5 @@ class TestForm7 : public QObject {
   }
 };
 
-QTEST_MAIN(TestForm7)
-#include "form7_test.moc"
+QTEST_MAIN(ConcentrationWindowTest)
+#include "concentration_window_test.moc"

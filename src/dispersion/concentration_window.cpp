@@ -1,4 +1,4 @@
-#include "dispersion/form7.h"
+#include "dispersion/concentration_window.h"
 
 #include <QPainter>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "isolines/bmp_writer.h"
-#include "isolines/form9.h"
+#include "isolines/isolines_window.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -40,7 +40,7 @@ QSet<QPoint> MarkerPixels() {
   return pixels;
 }
 
-class Form9Test : public QObject {
+class IsolinesWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -195,5 +195,5 @@ class Form9Test : public QObject {
 
 }  // namespace
 
-QTEST_MAIN(Form9Test)
-#include "form9_test.moc"
+QTEST_MAIN(IsolinesWindowTest)
+#include "isolines_window_test.moc"

@@ -1,4 +1,4 @@
-#include "hazard/form6.h"
+#include "hazard/hazard_window.h"
 
 #include "hazard/hazard_category.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "damage/form5.h"
+#include "damage/damage_window.h"
 
 #include "damage/dump_damage.h"
 #include "platform/errors.h"

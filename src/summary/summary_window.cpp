@@ -1,4 +1,4 @@
-#include "summary/form11.h"
+#include "summary/summary_window.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "risk/form10.h"
+#include "risk/risk_chart_window.h"
 
 #include "platform/errors.h"
-#include "risk/form8.h"
+#include "risk/risk_window.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "emissions/form3.h"
+#include "emissions/emissions_window.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "isolines/form9.h"
+#include "isolines/isolines_window.h"
 
 #include <QFrame>
 #include <QPainter>

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "emissions/form3.h"
+#include "emissions/emissions_window.h"
 #include "store/ini_file.h"
 #include "support/window_test_support.h"
 
@@ -206,7 +206,7 @@ void RunPass(Fixture& f) {
 
 }  // namespace
 
-class TestForm3 : public QObject {
+class EmissionsWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -236,7 +236,7 @@ class TestForm3 : public QObject {
   void screenshots();
 };
 
-void TestForm3::placesAndCaptions_data() {
+void EmissionsWindowTest::placesAndCaptions_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("place");
   QTest::addColumn<QString>("caption");
@@ -265,7 +265,7 @@ void TestForm3::placesAndCaptions_data() {
   }
 }
 
-void TestForm3::placesAndCaptions() {
+void EmissionsWindowTest::placesAndCaptions() {
   QFETCH(QString, name);
   QFETCH(QRect, place);
   QFETCH(QString, caption);
@@ -291,7 +291,7 @@ void TestForm3::placesAndCaptions() {
   QCOMPARE(w->parentWidget()->objectName(), frame);
 }
 
-void TestForm3::initialState() {
+void EmissionsWindowTest::initialState() {
   Fixture f;
   VerifyInitialState(f);
   // The placeholders of the hidden rows.
@@ -302,7 +302,7 @@ void TestForm3::initialState() {
   QVERIFY(f.form->Button2->isEnabled());
 }
 
-void TestForm3::tabOrder() {
+void EmissionsWindowTest::tabOrder() {
   Fixture f;
   f.form->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
@@ -316,7 +316,7 @@ void TestForm3::tabOrder() {
   QCOMPARE(visited.join(' '), QStringLiteral("Edit1 Edit2 Edit3 Edit7 Edit8 Button1 Button2 Button3"));
 }
 
-void TestForm3::fullPassWithShippedPresets() {
+void EmissionsWindowTest::fullPassWithShippedPresets() {
   Fixture f;
   const QList<Stop> pass = Pass();
   for (const Stop& stop : pass) {
@@ -368,7 +368,7 @@ void TestForm3::fullPassWithShippedPresets() {
   QCOMPARE(f.Store("Naz", 1), QStringLiteral("пыль гипсовая"));
 }
 
-void TestForm3::buttonStates() {
+void EmissionsWindowTest::buttonStates() {
   Fixture f;
   QCOMPARE(f.Buttons(), QStringLiteral("calc next"));
   f.Calculate();
@@ -388,7 +388,7 @@ void TestForm3::buttonStates() {
   QVERIFY(f.form->isHidden());
 }
 
-void TestForm3::nextAtFirstShowSkipsSource1() {
+void EmissionsWindowTest::nextAtFirstShowSkipsSource1() {
   Fixture f;
   f.Next();
   QCOMPARE(f.form->SourceIndex, 1u);
@@ -399,7 +399,7 @@ void TestForm3::nextAtFirstShowSkipsSource1() {
   QCOMPARE(f.form->AnnualTotals[1], 0.504);
 }
 
-void TestForm3::nextLeavesOneBlank() {
+void EmissionsWindowTest::nextLeavesOneBlank() {
   Fixture f;
   f.Calculate();
   QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,34225"));
@@ -408,7 +408,7 @@ void TestForm3::nextLeavesOneBlank() {
   QCOMPARE(f.form->Edit8->text(), QStringLiteral(" "));
 }
 
-void TestForm3::source7CaptionsChangeAtCalculate() {
+void EmissionsWindowTest::source7CaptionsChangeAtCalculate() {
   Fixture f;
   f.WalkTo(7);
   QCOMPARE(f.ResultCaptions(), QStringList({kDustSecond, kDustAnnual}));
@@ -426,7 +426,7 @@ void TestForm3::source7CaptionsChangeAtCalculate() {
   QCOMPARE(f.form->Edit10->text(), QString());
 }
 
-void TestForm3::source18KeepsHiddenResultsOfSource17() {
+void EmissionsWindowTest::source18KeepsHiddenResultsOfSource17() {
   Fixture f;
   f.WalkTo(18);
   QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2"));
@@ -435,7 +435,7 @@ void TestForm3::source18KeepsHiddenResultsOfSource17() {
   QCOMPARE(f.form->Edit10->text(), QStringLiteral("0,001944"));
 }
 
-void TestForm3::failedParseKeepsSourceCalculable() {
+void EmissionsWindowTest::failedParseKeepsSourceCalculable() {
   Fixture f;
   f.form->Edit1->setText(QStringLiteral("abc"));
   f.Calculate();
@@ -455,7 +455,7 @@ void TestForm3::failedParseKeepsSourceCalculable() {
   QCOMPARE(f.Buttons(), QStringLiteral("- next"));
 }
 
-void TestForm3::failedRetryCountsOnce() {
+void EmissionsWindowTest::failedRetryCountsOnce() {
   Fixture f;
   f.WalkTo(2);
   f.form->Edit2->setText(QString());
@@ -469,7 +469,7 @@ void TestForm3::failedRetryCountsOnce() {
   QCOMPARE(f.form->AnnualTotals[1], 2.9682);
 }
 
-void TestForm3::hiddenBoxesAreStillParsed() {
+void EmissionsWindowTest::hiddenBoxesAreStillParsed() {
   Fixture f;
   // Typed into row 3 and carried, hidden, into source 2 by Next at the first show.
   f.form->Edit3->setText(QStringLiteral("2000x"));
@@ -502,7 +502,7 @@ void TestForm3::hiddenBoxesAreStillParsed() {
   QCOMPARE(f.form->Edit7->text(), QString());
 }
 
-void TestForm3::floatingFaultKeepsSourceCalculable_data() {
+void EmissionsWindowTest::floatingFaultKeepsSourceCalculable_data() {
   QTest::addColumn<int>("source");
   QTest::addColumn<QString>("message");
   QTest::addColumn<int>("pollutant");
@@ -510,7 +510,7 @@ void TestForm3::floatingFaultKeepsSourceCalculable_data() {
   QTest::newRow("abrasive") << 16 << "Invalid floating point operation." << 7;
 }
 
-void TestForm3::floatingFaultKeepsSourceCalculable() {
+void EmissionsWindowTest::floatingFaultKeepsSourceCalculable() {
   QFETCH(int, source);
   QFETCH(QString, message);
   QFETCH(int, pollutant);
@@ -533,7 +533,7 @@ void TestForm3::floatingFaultKeepsSourceCalculable() {
   QCOMPARE(f.Buttons(), QStringLiteral("- next"));
 }
 
-void TestForm3::source18WritesOnlyWhenCalculateSucceeds() {
+void EmissionsWindowTest::source18WritesOnlyWhenCalculateSucceeds() {
   Fixture f;
   f.WalkTo(18);
   f.form->Edit2->setText(QStringLiteral("12O"));  // a letter O
@@ -549,7 +549,7 @@ void TestForm3::source18WritesOnlyWhenCalculateSucceeds() {
   VerifyStoredPass(f);  // source 18's figures counted once in pollutant 8
 }
 
-void TestForm3::refusedWriteLeavesSource18Calculable() {
+void EmissionsWindowTest::refusedWriteLeavesSource18Calculable() {
   Fixture f;
   f.WalkTo(18);
   std::filesystem::remove(f.folder.StorePath());
@@ -569,7 +569,7 @@ void TestForm3::refusedWriteLeavesSource18Calculable() {
   VerifyStoredPass(f);
 }
 
-void TestForm3::reshowMidPassStartsCleanPass() {
+void EmissionsWindowTest::reshowMidPassStartsCleanPass() {
   Fixture f;
   f.WalkTo(7);
   f.Calculate();  // source 7: carbon monoxide set, nitrogen oxide added, rows 3 and 4 shown
@@ -586,7 +586,7 @@ void TestForm3::reshowMidPassStartsCleanPass() {
   VerifyStoredPass(f);
 }
 
-void TestForm3::completedPassStaysCompleted() {
+void EmissionsWindowTest::completedPassStaysCompleted() {
   Fixture f;
   RunPass(f);
   VerifyStoredPass(f);
@@ -603,7 +603,7 @@ void TestForm3::completedPassStaysCompleted() {
   QCOMPARE(f.form->Label1->text(), title);
 }
 
-void TestForm3::missingSourceTable() {
+void EmissionsWindowTest::missingSourceTable() {
   Fixture f;
   std::filesystem::remove(f.folder.Path() / "tivro.ini");
   f.Calculate();
@@ -668,7 +668,7 @@ QStringList CaptionsThatDoNotFit(const Fixture& f, int source) {
 }
 
 // With the shipped source table, at every source before and after its Calculate.
-void TestForm3::everyCaptionFits() {
+void EmissionsWindowTest::everyCaptionFits() {
   Fixture f;
   QStringList bad;
   for (int source = 1; source <= 18; ++source) {
@@ -683,7 +683,7 @@ void TestForm3::everyCaptionFits() {
 
 // With MIRTAL_SCREENSHOT_DIR set, saves the window at sources 1, 7 (calculated),
 // 13, 16 (calculated) and 17 for a look.
-void TestForm3::screenshots() {
+void EmissionsWindowTest::screenshots() {
   const QString dir = qEnvironmentVariable("MIRTAL_SCREENSHOT_DIR");
   if (dir.isEmpty()) QSKIP("MIRTAL_SCREENSHOT_DIR not set");
   Fixture f;
@@ -705,5 +705,5 @@ void TestForm3::screenshots() {
   save("form3-source17.png");
 }
 
-QTEST_MAIN(TestForm3)
-#include "form3_test.moc"
+QTEST_MAIN(EmissionsWindowTest)
+#include "emissions_window_test.moc"
