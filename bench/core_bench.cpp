@@ -67,7 +67,8 @@ void BM_EighteenSources(benchmark::State& state) {
   const std::vector<mirtal::SourceInputs> inputs = PresetInputs();
   auto pass = [&inputs] {
     mirtal::EmissionState s;
-    for (std::uint32_t i = 0; i < inputs.size(); ++i) s = mirtal::ComputeSource(i, inputs[i], s).state;
+    for (std::uint32_t i = 0; i < inputs.size(); ++i)
+      s = mirtal::ComputeSource(i, inputs[i], s).state;
     return s;
   };
   // The figures timed are those the program stores: "Sec" 1 is 0,623 and "God" 8 is 0,142.

@@ -61,8 +61,7 @@ void EmissionShots() {
   Save(Form3, QStringLiteral("emission-source-1"));
   for (int source = 1; source <= 18; ++source) {
     if (source > 1) Form3->Button3->click();
-    if (source == 13 || source == 17)
-      Save(Form3, QStringLiteral("emission-source-%1").arg(source));
+    if (source == 13 || source == 17) Save(Form3, QStringLiteral("emission-source-%1").arg(source));
     Form3->Button1->click();
     if (source == 7) Save(Form3, QStringLiteral("emission-source-7"));
   }

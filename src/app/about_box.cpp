@@ -35,9 +35,8 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
   ProgramIcon->setGeometry(8, 8, 100, 100);
   ProgramIcon->setScaledContents(true);
-  mirtal::Guarded([this] {
-    ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(EmblemPath())));
-  });
+  mirtal::Guarded(
+      [this] { ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(EmblemPath()))); });
 
   Version = new QLabel(QStringLiteral("Версия1.2"), Panel1);
   Version->setObjectName(QStringLiteral("Version"));

@@ -13,8 +13,8 @@
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/jpeg.h"
-#include "store/ini_file.h"
 #include "risk/risk_window.h"
+#include "store/ini_file.h"
 #include "summary/summary_window.h"
 
 TForm1* Form1 = nullptr;
@@ -86,14 +86,20 @@ TForm1::TForm1(QWidget* parent) : mirtal::TForm(parent) {
   const QFont exit = mirtal::VclFont(QStringLiteral("MS Sans Serif"), 18, true);
   const QColor text = palette().color(QPalette::WindowText);
   Label10 = MenuLabel(this, "Label10", QStringLiteral("О программе"), 8, 8, about, text, false);
-  Label1 = MenuLabel(this, "Label1", QStringLiteral("Характеристика строительной площадки"), 64, 24, menu, kMaroon, true);
-  Label2 = MenuLabel(this, "Label2", QStringLiteral("Расчет источников выделения ЗВ"), 120, 72, menu, kMaroon, true);
+  Label1 = MenuLabel(this, "Label1", QStringLiteral("Характеристика строительной площадки"), 64, 24,
+                     menu, kMaroon, true);
+  Label2 = MenuLabel(this, "Label2", QStringLiteral("Расчет источников выделения ЗВ"), 120, 72,
+                     menu, kMaroon, true);
   Label3 = MenuLabel(this, "Label3", QStringLiteral("Расчет КОП"), 256, 120, menu, kMaroon, true);
-  Label4 = MenuLabel(this, "Label4", QStringLiteral("Расчет экономического ущерба"), 136, 168, menu, kMaroon, true);
-  Label5 = MenuLabel(this, "Label5", QStringLiteral("Приземная концентрация ЗВ"), 152, 216, menu, kMaroon, true);
-  Label8 = MenuLabel(this, "Label8", QStringLiteral("Расчет риска здоровью человека"), 120, 264, menu, kMaroon, true);
+  Label4 = MenuLabel(this, "Label4", QStringLiteral("Расчет экономического ущерба"), 136, 168, menu,
+                     kMaroon, true);
+  Label5 = MenuLabel(this, "Label5", QStringLiteral("Приземная концентрация ЗВ"), 152, 216, menu,
+                     kMaroon, true);
+  Label8 = MenuLabel(this, "Label8", QStringLiteral("Расчет риска здоровью человека"), 120, 264,
+                     menu, kMaroon, true);
   Label7 = MenuLabel(this, "Label7", QStringLiteral("Изолинии"), 272, 312, menu, kMaroon, true);
-  Label6 = MenuLabel(this, "Label6", QStringLiteral("Итоговая таблица"), 224, 360, menu, kMaroon, true);
+  Label6 =
+      MenuLabel(this, "Label6", QStringLiteral("Итоговая таблица"), 224, 360, menu, kMaroon, true);
   Label9 = MenuLabel(this, "Label9", QStringLiteral("Выход"), 544, 392, exit, kNavy, true);
 
   const std::pair<mirtal::TLabel*, void (TForm1::*)()> clicks[] = {

@@ -1,6 +1,5 @@
 #include "app/site_window.h"
 
-
 #include "platform/errors.h"
 #include "store/ini_file.h"
 

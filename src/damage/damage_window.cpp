@@ -61,17 +61,28 @@ TForm5::TForm5(QWidget* parent) : mirtal::TForm(parent) {
   GroupBox1->setGeometry(0, 8, 425, 321);
   QWidget* const in = GroupBox1;
   Label1 = NewLabel(in, "Label1", QStringLiteral("Накопленная масса отходов (тыс. т)"), 8, 24);
-  Label2 = NewLabel(in, "Label2", QStringLiteral("Площадь, занимаемая стихийно образованной свалкой (га)"), 8, 48);
-  Label3 = NewLabel(in, "Label3", QStringLiteral("Стоимость освоения новой земли вместо нарушенной (тг/га)"), 8, 72);
+  Label2 =
+      NewLabel(in, "Label2",
+               QStringLiteral("Площадь, занимаемая стихийно образованной свалкой (га)"), 8, 48);
+  Label3 =
+      NewLabel(in, "Label3",
+               QStringLiteral("Стоимость освоения новой земли вместо нарушенной (тг/га)"), 8, 72);
   Label4 = NewLabel(in, "Label4", QStringLiteral("Коэффициент экстремальности"), 8, 96);
-  Label5 = NewLabel(in, "Label5", QStringLiteral("Затраты на механизированную разработку (тг)"), 8, 120);
-  Label6 = NewLabel(in, "Label6", QStringLiteral("Затраты на вывоз нарушенных загрязненных почвогрунтов (тг)"), 8, 144);
-  Label7 = NewLabel(in, "Label7", QStringLiteral("Затраты на рекультивацию нарушенных и загрязненных земель (тг)"), 8, 168);
-  Label8 = NewLabel(in, "Label8", QStringLiteral("Условные удельные ущербы (тг/т), причиненные:"), 8, 192);
+  Label5 =
+      NewLabel(in, "Label5", QStringLiteral("Затраты на механизированную разработку (тг)"), 8, 120);
+  Label6 = NewLabel(in, "Label6",
+                    QStringLiteral("Затраты на вывоз нарушенных загрязненных почвогрунтов (тг)"), 8,
+                    144);
+  Label7 = NewLabel(
+      in, "Label7",
+      QStringLiteral("Затраты на рекультивацию нарушенных и загрязненных земель (тг)"), 8, 168);
+  Label8 = NewLabel(in, "Label8", QStringLiteral("Условные удельные ущербы (тг/т), причиненные:"),
+                    8, 192);
   Label9 = NewLabel(in, "Label9", QStringLiteral("водным ресурсам"), 256, 216);
   Label10 = NewLabel(in, "Label10", QStringLiteral("почвам"), 312, 240);
   Label11 = NewLabel(in, "Label11", QStringLiteral("атмосферному воздуху"), 232, 264);
-  Label12 = NewLabel(in, "Label12", QStringLiteral("Коэффициент приведения для строительных предприятий"), 8, 296);
+  Label12 = NewLabel(in, "Label12",
+                     QStringLiteral("Коэффициент приведения для строительных предприятий"), 8, 296);
   Edit1 = NewEdit(in, "Edit1", QStringLiteral("8"), 360, 24);
   Edit2 = NewEdit(in, "Edit2", QStringLiteral("0,3"), 360, 48);
   Edit3 = NewEdit(in, "Edit3", QStringLiteral("600000"), 360, 72);
@@ -91,13 +102,24 @@ TForm5::TForm5(QWidget* parent) : mirtal::TForm(parent) {
   mirtal::SetColour(GroupBox2, QPalette::WindowText, kMaroon);
   mirtal::SetColour(GroupBox2, QPalette::Text, kMaroon);
   QWidget* const out = GroupBox2;
-  Label13 = NewLabel(out, "Label13", QStringLiteral("Ущербы от загрязнения окружающей среды:"), 8, 24);
+  Label13 =
+      NewLabel(out, "Label13", QStringLiteral("Ущербы от загрязнения окружающей среды:"), 8, 24);
   Label14 = NewLabel(out, "Label14", QStringLiteral("водные ресурсы"), 144, 48);
   Label15 = NewLabel(out, "Label15", QStringLiteral("почва"), 200, 72);
   Label16 = NewLabel(out, "Label16", QStringLiteral("атмосферный воздух"), 120, 96);
-  Label17 = NewWrappedLabel(out, "Label17", QStringLiteral("Ущерб от загрязнения окружающей среды несанкционированной свалкой"), 8, 128, 225, 33);
-  Label18 = NewWrappedLabel(out, "Label18", QStringLiteral("Затраты на ликвидацию последствий возникновения несанкционированной свалки отходов"), 32, 168, 201, 41);
-  Label19 = NewWrappedLabel(out, "Label19", QStringLiteral("Размер ущерба от загрязнения окружающей среды и порчи земель несанкционированным накопителем отходов"), 2, 240, 233, 49);
+  Label17 = NewWrappedLabel(
+      out, "Label17",
+      QStringLiteral("Ущерб от загрязнения окружающей среды несанкционированной свалкой"), 8, 128,
+      225, 33);
+  Label18 = NewWrappedLabel(
+      out, "Label18",
+      QStringLiteral(
+          "Затраты на ликвидацию последствий возникновения несанкционированной свалки отходов"),
+      32, 168, 201, 41);
+  Label19 = NewWrappedLabel(out, "Label19",
+                            QStringLiteral("Размер ущерба от загрязнения окружающей среды и порчи "
+                                           "земель несанкционированным накопителем отходов"),
+                            2, 240, 233, 49);
   Edit12 = NewEdit(out, "Edit12", QString(), 240, 40);
   Edit13 = NewEdit(out, "Edit13", QString(), 240, 64);
   Edit14 = NewEdit(out, "Edit14", QString(), 240, 88);
@@ -115,10 +137,9 @@ TForm5::TForm5(QWidget* parent) : mirtal::TForm(parent) {
   Button1 = NewButton(this, "Button1", QStringLiteral("Выход"), 568, 352);
   Button2 = NewButton(this, "Button2", QStringLiteral("Расчет"), 328, 352);
 
-  QWidget* const tabOrder[] = {Edit1,  Edit2,  Edit3,  Edit4,  Edit5,  Edit6,
-                               Edit7,  Edit8,  Edit9,  Edit10, Edit11, Edit12,
-                               Edit13, Edit14, Edit15, Edit16, Edit17, Button1,
-                               Button2};
+  QWidget* const tabOrder[] = {Edit1,  Edit2,  Edit3,  Edit4,   Edit5,  Edit6,  Edit7,
+                               Edit8,  Edit9,  Edit10, Edit11,  Edit12, Edit13, Edit14,
+                               Edit15, Edit16, Edit17, Button1, Button2};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i)
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 

@@ -7,9 +7,8 @@ namespace mirtal {
 
 DumpInputs ReadDumpInputs(const DumpInputTexts& texts, char separator) {
   DumpInputs in;
-  double* const fields[kDumpInputCount] = {&in.M,  &in.S,  &in.Cland, &in.Kext,
-                                           &in.Z1, &in.Z2, &in.Z3,    &in.Uw,
-                                           &in.Us, &in.Ua, &in.Kpr};
+  double* const fields[kDumpInputCount] = {&in.M,  &in.S,  &in.Cland, &in.Kext, &in.Z1, &in.Z2,
+                                           &in.Z3, &in.Uw, &in.Us,    &in.Ua,   &in.Kpr};
   for (std::size_t i = 0; i < kDumpInputCount; ++i) *fields[i] = TextToNumber(texts[i], separator);
   return in;
 }

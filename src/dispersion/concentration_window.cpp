@@ -182,16 +182,15 @@ void TForm7::Button1Click() {
 
   const int pollutant = PollutantNumber();
   const char separator = mirtal::DecimalSeparator();
-  const double M = mirtal::TextToNumber(store_->Read("God", mirtal::IntegerText(pollutant)),
-                                        separator);
+  const double M =
+      mirtal::TextToNumber(store_->Read("God", mirtal::IntegerText(pollutant)), separator);
   const double Tv = mirtal::TextToNumber(Utf8(Edit1->text()), separator);
   const double eta = mirtal::TextToNumber(Utf8(Edit2->text()), separator);
   const mirtal::DispersionResult result = mirtal::ComputeDispersion(M, Tv, eta);
 
   PaintBox1->SetDots(mirtal::ProfileDots(result));
   Label3->setText(QString::fromStdString(
-      "Вещество " + Utf8(ComboBox1->currentText()) +
-      " достигает своей максимальной концентрации " +
+      "Вещество " + Utf8(ComboBox1->currentText()) + " достигает своей максимальной концентрации " +
       mirtal::NumberText(mirtal::RoundScaled(1000, result.Cm), separator) + " на расстоянии " +
       mirtal::NumberText(mirtal::RoundScaled(1000, result.Xm), separator) + " м"));
   SavedConcentration = mirtal::RoundScaled(1000, result.Cm);
@@ -199,8 +198,8 @@ void TForm7::Button1Click() {
   constexpr int kListedPoints = 100;
   QStringList lines;
   for (int i = 0; i < kListedPoints; ++i) {
-    lines << QString::fromStdString("x=" + mirtal::NumberText(result.x[i], separator) + " c=" +
-                                    mirtal::NumberText(result.c[i], separator));
+    lines << QString::fromStdString("x=" + mirtal::NumberText(result.x[i], separator) +
+                                    " c=" + mirtal::NumberText(result.c[i], separator));
   }
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 

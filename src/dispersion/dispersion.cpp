@@ -91,8 +91,8 @@ DispersionResult ComputeSingleSource(const SourceParameters& source, double M, d
     }
   }
 
-  const double Cm = (A * X(M) * F * X(m) * X(n) * X(eta) / (H * H * Cbrt(X(V1) * X(dT))))
-                        .ToDouble();
+  const double Cm =
+      (A * X(M) * F * X(m) * X(n) * X(eta) / (H * H * Cbrt(X(V1) * X(dT)))).ToDouble();
   const double Xm = ((X(5) - F) * X(d) * H / X(4)).ToDouble();
 
   DispersionResult result;

@@ -165,8 +165,7 @@ SourceOutcome ComputeSource(std::uint32_t sourceIndex, const SourceInputs& in,
       Machine(c, 0, kMetalDust, kMillingMetal,
               (((((1 - in2) * in1) * 0.0097L) * in3) * 3600) / 1000000, true);
       Machine(c, 1, kMetalDust, kGrinding, (((1 - in2 / 2) * 0.11L) * in3) / 1000, false);
-      Machine(c, 2, kMetalDust, kDrilling, ((((1 - in2) * 0.892L) * 2.13L) * in3) / 10000,
-              false);
+      Machine(c, 2, kMetalDust, kDrilling, ((((1 - in2) * 0.892L) * 2.13L) * in3) / 10000, false);
       Machine(c, 3, kMetalDust, kTurning, (((1 - in2) * 0.965L) * in3) / 10000, false);
       break;
     case 14: {

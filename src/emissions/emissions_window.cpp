@@ -67,8 +67,8 @@ TForm3::TForm3(QWidget* parent) : mirtal::TForm(parent) {
   GroupBox1 = Frame(this, "GroupBox1", QStringLiteral("Источники "), 8, 8, 609, 57);
   Label1 = Caption(GroupBox1, "Label1", 14, 18, 571, 31);
 
-  GroupBox2 = Frame(this, "GroupBox2", QStringLiteral("Введите следующие коэффициенты"), 8, 69,
-                    353, 316);
+  GroupBox2 =
+      Frame(this, "GroupBox2", QStringLiteral("Введите следующие коэффициенты"), 8, 69, 353, 316);
   const int labelTops[6] = {29, 72, 112, 160, 208, 256};
   const int boxTops[6] = {24, 69, 112, 160, 208, 256};
   const char* labelNames[6] = {"Label2", "Label3", "Label4", "Label5", "Label6", "Label7"};
@@ -114,8 +114,8 @@ TForm3::TForm3(QWidget* parent) : mirtal::TForm(parent) {
   Button3 = Button(this, "Button3", QStringLiteral("Следующий источник"), 216);
   Button2 = Button(this, "Button2", QStringLiteral("Выход"), 472);
 
-  QWidget* order[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8,
-                      Edit9, Edit10, Button1, Button2, Button3};
+  QWidget* order[] = {Edit1, Edit2, Edit3,  Edit4,   Edit5,   Edit6,  Edit7,
+                      Edit8, Edit9, Edit10, Button1, Button2, Button3};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
@@ -198,9 +198,9 @@ void TForm3::Button1Click() {
   Button3->setEnabled(false);
 
   ReadInputs();
-  const mirtal::SourceOutcome outcome = mirtal::ComputeSource(
-      SourceIndex, {In1, In2, In3, In4, In5, In6},
-      {SecondEmission, AnnualEmission, SecondTotals, AnnualTotals});
+  const mirtal::SourceOutcome outcome =
+      mirtal::ComputeSource(SourceIndex, {In1, In2, In3, In4, In5, In6},
+                            {SecondEmission, AnnualEmission, SecondTotals, AnnualTotals});
 
   if (SourceIndex == 6) {
     for (int k = 0; k < 4; ++k)
@@ -210,7 +210,8 @@ void TForm3::Button1Click() {
   }
   const char sep = mirtal::DecimalSeparator();
   for (int k = 0; k < 4; ++k) {
-    if (outcome.shown[k]) resultEdits_[k]->setText(Text(mirtal::NumberText(*outcome.shown[k], sep)));
+    if (outcome.shown[k])
+      resultEdits_[k]->setText(Text(mirtal::NumberText(*outcome.shown[k], sep)));
   }
 
   const bool last = SourceIndex == mirtal::kLastSourceIndex;

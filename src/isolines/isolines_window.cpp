@@ -19,8 +19,8 @@ const QString kBackdrop = QStringLiteral("1.bmp");
 
 QPen LevelPen(const iso::PenStyle& style) {
   // Wide pens end and join round, as the platform's wide pens do.
-  return QPen(QColor(style.red, style.green, style.blue), style.width, Qt::SolidLine,
-              Qt::RoundCap, Qt::RoundJoin);
+  return QPen(QColor(style.red, style.green, style.blue), style.width, Qt::SolidLine, Qt::RoundCap,
+              Qt::RoundJoin);
 }
 
 }  // namespace

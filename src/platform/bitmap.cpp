@@ -205,8 +205,7 @@ void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& pa
   }
 }
 
-void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palette,
-                   QImage& image) {
+void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palette, QImage& image) {
   image.fill(palette[0]);
   const bool four = h.compression == kRle4;
   int x = 0;

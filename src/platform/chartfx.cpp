@@ -67,8 +67,8 @@ void TChartfx::RequireKind(short kind) const {
 int TChartfx::OpenDataEx(short kind, int series, int points) {
   RequireKind(kind);
   if (series < 1 || series > kMaxSeries || points < 0 || points > kMaxPoints)
-    throw Error("Chart data of " + std::to_string(series) + " series of " +
-                std::to_string(points) + " points cannot be opened");
+    throw Error("Chart data of " + std::to_string(series) + " series of " + std::to_string(points) +
+                " points cannot be opened");
   pending_ = QList<QList<double>>(series, QList<double>(points, 0.0));
   open_ = true;
   return 0;

@@ -15,11 +15,10 @@ struct LegendEntry {
   QColor colour;
 };
 
-const LegendEntry kLegend[8] = {
-    {8, 304, QColor(0, 128, 0)},     {8, 328, QColor(0, 0, 255)},
-    {8, 352, QColor(255, 0, 0)},     {8, 376, QColor(255, 0, 255)},
-    {248, 304, QColor(255, 255, 0)}, {248, 328, QColor(0, 255, 255)},
-    {248, 352, QColor(128, 0, 0)},   {248, 376, QColor(0, 255, 0)}};
+const LegendEntry kLegend[8] = {{8, 304, QColor(0, 128, 0)},     {8, 328, QColor(0, 0, 255)},
+                                {8, 352, QColor(255, 0, 0)},     {8, 376, QColor(255, 0, 255)},
+                                {248, 304, QColor(255, 255, 0)}, {248, 328, QColor(0, 255, 255)},
+                                {248, 352, QColor(128, 0, 0)},   {248, 376, QColor(0, 255, 0)}};
 
 QFrame* MakeShape(QWidget* parent, int k) {
   const LegendEntry& e = kLegend[k - 1];

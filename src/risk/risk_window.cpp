@@ -1,8 +1,8 @@
 #include "risk/risk_window.h"
 
 #include "platform/errors.h"
-#include "risk/risk_chart_window.h"
 #include "risk/health_risk.h"
+#include "risk/risk_chart_window.h"
 #include "store/numbers.h"
 
 mirtal::OnDemand<TForm8> Form8;

@@ -30,7 +30,7 @@ class Checked {
  public:
   constexpr Checked() = default;
   template <class U>
-    requires std::is_arithmetic_v<U>
+  requires std::is_arithmetic_v<U>
   constexpr Checked(U v) : v_(static_cast<T>(v)) {}  // NOLINT: implicit by design
 
   constexpr T value() const { return v_; }

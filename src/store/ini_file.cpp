@@ -124,8 +124,8 @@ std::optional<SectionSpan> FindSection(const std::vector<std::string_view>& line
   return std::nullopt;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines,
-                                   SectionSpan span, std::string_view key) {
+std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines, SectionSpan span,
+                                   std::string_view key) {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
     const auto e = EntryOf(lines[i]);
     if (e && SameName(e->key, key)) return i;

@@ -1,7 +1,7 @@
 #include "store/numbers.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -42,16 +42,16 @@ std::string NumberText(double value, char separator) {
   // first 15 rounded with halves away from zero: a value that lies exactly on
   // a half, such as 100000000000000.5, goes up.
   char buf[800];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, 780);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 780);
   const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
   const std::size_t epos = sci.find('e');
   std::string digits;
   digits += sci[0];
   digits.append(sci.substr(2, 14));
   int exponent = 0;
-  std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1),
-                  sci.data() + sci.size(), exponent);
+  std::from_chars(sci.data() + epos + (sci[epos + 1] == '+' ? 2 : 1), sci.data() + sci.size(),
+                  exponent);
   if (sci[16] >= '5') {
     std::size_t k = digits.size();
     while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
@@ -163,8 +163,7 @@ double TextToNumber(std::string_view text, char separator) {
   long long lead = 0;
   if (const auto k = intDigits.find_first_not_of('0'); k != std::string::npos)
     lead = static_cast<long long>(intDigits.size() - k);
-  else
-    lead = -static_cast<long long>(fracDigits.find_first_not_of('0'));
+  else lead = -static_cast<long long>(fracDigits.find_first_not_of('0'));
   if (lead + exponent <= 0) return normal[0] == '-' ? -0.0 : 0.0;
   NotAFloat(text);
 }

@@ -162,8 +162,7 @@ void Compose(QTextDocument& doc, const SummaryReport& report) {
             BlockFormat(14, 6));
   if (report.concentrations.empty())
     Paragraph(cursor, QStringLiteral("Не сохранены."), CharFormat(10), BlockFormat(0, 0));
-  else
-    ConcentrationTable(cursor, report);
+  else ConcentrationTable(cursor, report);
 }
 
 void Footer(QPainter& painter, const QRectF& area, int page, int pages) {
@@ -190,7 +189,8 @@ ReportTarget ReportTargetFor(const QString& chosenPath, const QString& chosenFil
   const QString suffix = QFileInfo(chosenPath).suffix().toLower();
   if (suffix == u"pdf") return {chosenPath, ReportFormat::Pdf};
   if (suffix == u"csv") return {chosenPath, ReportFormat::Csv};
-  if (chosenFilter == CsvReportFilter()) return {chosenPath + QStringLiteral(".csv"), ReportFormat::Csv};
+  if (chosenFilter == CsvReportFilter())
+    return {chosenPath + QStringLiteral(".csv"), ReportFormat::Csv};
   return {chosenPath + QStringLiteral(".pdf"), ReportFormat::Pdf};
 }
 

@@ -22,8 +22,8 @@ std::string ForPollutants(const std::vector<int>& numbers) {
 
 // "Столбец «КОП» (раздел kop): нет данных для веществ 1, 2; итог не подсчитан."
 std::string ColumnNote(const SummaryColumn& column, const std::vector<int>& absent,
-                       const std::vector<std::pair<int, std::string>>& notNumbers,
-                       bool overflow, bool totalLost) {
+                       const std::vector<std::pair<int, std::string>>& notNumbers, bool overflow,
+                       bool totalLost) {
   std::vector<std::string> parts;
   if (absent.size() == kReportPollutants) parts.push_back("нет данных");
   else if (!absent.empty()) parts.push_back("нет данных для " + ForPollutants(absent));
@@ -32,7 +32,8 @@ std::string ColumnNote(const SummaryColumn& column, const std::vector<int>& abse
   if (overflow) parts.push_back("сумма слишком велика");
   if (totalLost) parts.push_back("итог не подсчитан");
   if (parts.empty()) return {};
-  std::string note = "Столбец «" + TrimBlanks(column.header) + "» (раздел " + column.section + "): ";
+  std::string note =
+      "Столбец «" + TrimBlanks(column.header) + "» (раздел " + column.section + "): ";
   for (std::size_t i = 0; i < parts.size(); ++i) note += (i ? "; " : "") + parts[i];
   return note + ".";
 }
@@ -80,11 +81,14 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
     }
     const bool complete = absent.empty() && notNumbers.empty() && !overflow;
     if (column.summed && complete) report.totals[c] = NumberText(total.Value(), separator);
-    const std::string note = ColumnNote(column, absent, notNumbers, overflow, column.summed && !complete);
+    const std::string note =
+        ColumnNote(column, absent, notNumbers, overflow, column.summed && !complete);
     if (!note.empty()) report.missingInTable.push_back(note);
     if (std::string_view(column.section) == "kop") {
       if (complete) report.hazardSentence = HazardSentence(HazardClass(total.Value()));
-      else report.missingBeyondTable.push_back("Класс опасности не указан: в разделе kop нет всех восьми значений КОП.");
+      else
+        report.missingBeyondTable.push_back(
+            "Класс опасности не указан: в разделе kop нет всех восьми значений КОП.");
     }
   }
 
@@ -96,9 +100,11 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
     else report.concentrations.push_back({i, store.Read("Naz", key), std::move(value)});
   }
   if (unsaved.size() == kReportPollutants)
-    report.missingBeyondTable.push_back("Концентрации (раздел kon) не сохранены ни для одного вещества.");
+    report.missingBeyondTable.push_back(
+        "Концентрации (раздел kon) не сохранены ни для одного вещества.");
   else if (!unsaved.empty())
-    report.missingBeyondTable.push_back("Концентрации (раздел kon) не сохранены для " + ForPollutants(unsaved) + ".");
+    report.missingBeyondTable.push_back("Концентрации (раздел kon) не сохранены для " +
+                                        ForPollutants(unsaved) + ".");
   return report;
 }
 

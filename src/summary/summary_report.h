@@ -24,7 +24,7 @@ struct ReportConcentration {
 // summary window reads it; every text is UTF-8 and shown as stored.
 struct SummaryReport {
   std::string title;
-  std::string generatedAt;  // date and time, as the caller formats them
+  std::string generatedAt;                          // date and time, as the caller formats them
   std::array<std::string, kReportColumns> headers;  // with their leading blanks
   std::array<std::array<std::string, kReportColumns>, kReportPollutants> cells;
   // The number text of a summed column's total; empty where the column is not

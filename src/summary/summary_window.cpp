@@ -39,8 +39,8 @@ ReportPathChooser& Chooser() {
 QString AskReportPath(QWidget* parent, const QString& suggested, QString* chosenFilter) {
   const QString filters = mirtal::ReportFilters();
   if (Chooser()) return Chooser()(parent, suggested, filters, chosenFilter);
-  return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), suggested,
-                                      filters, chosenFilter);
+  return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), suggested, filters,
+                                      chosenFilter);
 }
 
 // The folder of the last report in this run, the user's documents at first.
@@ -129,16 +129,17 @@ void TForm11::Button1Click() { close(); }
 // Writes the report of what the store holds now, as PDF or CSV.
 void TForm11::Button2Click() {
   const QDateTime now = QDateTime::currentDateTime();
-  const QString suggested = QDir(ReportFolder()).filePath(
-      QStringLiteral("Итоговая таблица %1.pdf").arg(now.toString(QStringLiteral("yyyy-MM-dd"))));
+  const QString suggested = QDir(ReportFolder())
+                                .filePath(QStringLiteral("Итоговая таблица %1.pdf")
+                                              .arg(now.toString(QStringLiteral("yyyy-MM-dd"))));
   QString filter = mirtal::PdfReportFilter();
   const QString chosen = AskReportPath(this, suggested, &filter);
   if (chosen.isEmpty()) return;
   const mirtal::ReportTarget target = mirtal::ReportTargetFor(chosen, filter);
   const mirtal::IniFile store(mirtal::ResultsStorePath());
-  const mirtal::SummaryReport report = mirtal::BuildSummaryReport(
-      store, mirtal::DecimalSeparator(),
-      now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString());
+  const mirtal::SummaryReport report =
+      mirtal::BuildSummaryReport(store, mirtal::DecimalSeparator(),
+                                 now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString());
   mirtal::SaveReport(target, report);
   ReportFolder() = QFileInfo(target.path).absolutePath();
 }

@@ -73,17 +73,23 @@ const SourceShown kShown[19] = {
 };
 
 // The store after the pass, per pollutant.
-const char* const kSec[9] = {"", "0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
-const char* const kGod[9] = {"", "3,904", "0,402", "0,071", "0,143", "0,113", "0,12", "0,003", "0,142"};
-const char* const kKop[9] = {"", "26,0267", "0,1638", "1,1833", "3,575", "1,13", "1,2", "0,075", "0,1198"};
-const char* const kKon[9] = {"", "2,372", "0,244", "0,043", "0,087", "0,069", "0,073", "0,002", "0,086"};
-const char* const kRisk[9] = {"", "1", "0,422", "0,857", "0,997", "0,846", "0,862", "0,127", "0,334"};
+const char* const kSec[9] = {"",      "0,623", "0,062", "0,011", "0,079",
+                             "0,063", "0,042", "0,002", "0,662"};
+const char* const kGod[9] = {"",      "3,904", "0,402", "0,071", "0,143",
+                             "0,113", "0,12",  "0,003", "0,142"};
+const char* const kKop[9] = {"",     "26,0267", "0,1638", "1,1833", "3,575",
+                             "1,13", "1,2",     "0,075",  "0,1198"};
+const char* const kKon[9] = {"",      "2,372", "0,244", "0,043", "0,087",
+                             "0,069", "0,073", "0,002", "0,086"};
+const char* const kRisk[9] = {"",      "1",     "0,422", "0,857", "0,997",
+                              "0,846", "0,862", "0,127", "0,334"};
 
 // The risk window: safety factor, isoeffect coefficient, risk to 1/10000, and the
 // unrounded risk that the diagram charts.
 const char* const kRiskK[9] = {"", "4,5", "3", "4,5", "4,5", "4,5", "4,5", "4,5", "3"};
 const char* const kRiskB[9] = {"", "1", "0,86", "1", "1", "1", "1", "1", "0,86"};
-const char* const kRiskGrid[9] = {"", "1", "0,4221", "0,8568", "0,9973", "0,8461", "0,8619", "0,1268", "0,3336"};
+const char* const kRiskGrid[9] = {"",       "1",      "0,4221", "0,8568", "0,9973",
+                                  "0,8461", "0,8619", "0,1268", "0,3336"};
 const double kRiskValue[9] = {0,
                               1.0,
                               0.4220808539353267,
@@ -294,9 +300,10 @@ void AcceptanceTest::Concentrations() {
       QVERIFY(f->Button1->isEnabled());
       QTest::mouseClick(f->Button1, Qt::LeftButton);
       QCOMPARE(errors_->Messages(), QStringList());
-      QCOMPARE(f->Label3->text(), QStringLiteral("Вещество ") + U(kNames[p]) +
-                                      QStringLiteral(" достигает своей максимальной концентрации ") +
-                                      U(kKon[p]) + QStringLiteral(" на расстоянии 75,996 м"));
+      QCOMPARE(f->Label3->text(),
+               QStringLiteral("Вещество ") + U(kNames[p]) +
+                   QStringLiteral(" достигает своей максимальной концентрации ") + U(kKon[p]) +
+                   QStringLiteral(" на расстоянии 75,996 м"));
       const QStringList lines = f->Memo1->toPlainText().split(QLatin1Char('\n'));
       QCOMPARE(lines.size(), 100);
       QCOMPARE(lines.first(), U(kFirstLine[p]));

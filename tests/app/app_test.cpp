@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEnterEvent>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,9 +20,9 @@
 #include "isolines/isolines_window.h"
 #include "platform/errors.h"
 #include "platform/form.h"
-#include "store/error.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
+#include "store/error.h"
 #include "summary/summary_window.h"
 #include "support/window_test_support.h"
 
@@ -58,7 +58,8 @@ mirtal::TForm* WindowNamed(const QString& name) {
 
 int FormsOnScreenList() {
   int forms = 0;
-  for (QWidget* w : QApplication::topLevelWidgets()) forms += qobject_cast<mirtal::TForm*>(w) != nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    forms += qobject_cast<mirtal::TForm*>(w) != nullptr;
   return forms;
 }
 
@@ -112,17 +113,28 @@ void AppTest::cleanup() {
 void AppTest::createsTheElevenWindowsWithTheirCaptions_data() {
   QTest::addColumn<QString>("object");
   QTest::addColumn<QString>("caption");
-  QTest::newRow("Form1") << "Form1" << "Мирталь";
-  QTest::newRow("Form2") << "Form2" << "Характеристика строительной площадки";
-  QTest::newRow("Form3") << "Form3" << "Расчет источников выделения ЗВ";
-  QTest::newRow("AboutBox") << "AboutBox" << "О программе";
-  QTest::newRow("Form5") << "Form5" << "Расчет ущерба";
-  QTest::newRow("Form6") << "Form6" << "Определение категории опасности";
-  QTest::newRow("Form7") << "Form7" << "Приземная концентрация";
-  QTest::newRow("Form8") << "Form8" << "Риск, наносимый здоровью человека";
-  QTest::newRow("Form9") << "Form9" << "Изолинии";
-  QTest::newRow("Form10") << "Form10" << "Диаграмма влияния вредных веществ на здоровье человека";
-  QTest::newRow("Form11") << "Form11" << "Итоговая таблица";
+  QTest::newRow("Form1") << "Form1"
+                         << "Мирталь";
+  QTest::newRow("Form2") << "Form2"
+                         << "Характеристика строительной площадки";
+  QTest::newRow("Form3") << "Form3"
+                         << "Расчет источников выделения ЗВ";
+  QTest::newRow("AboutBox") << "AboutBox"
+                            << "О программе";
+  QTest::newRow("Form5") << "Form5"
+                         << "Расчет ущерба";
+  QTest::newRow("Form6") << "Form6"
+                         << "Определение категории опасности";
+  QTest::newRow("Form7") << "Form7"
+                         << "Приземная концентрация";
+  QTest::newRow("Form8") << "Form8"
+                         << "Риск, наносимый здоровью человека";
+  QTest::newRow("Form9") << "Form9"
+                         << "Изолинии";
+  QTest::newRow("Form10") << "Form10"
+                          << "Диаграмма влияния вредных веществ на здоровье человека";
+  QTest::newRow("Form11") << "Form11"
+                          << "Итоговая таблица";
 }
 
 void AppTest::createsTheElevenWindowsWithTheirCaptions() {
@@ -145,8 +157,8 @@ void AppTest::windowsWithNothingToDoAtStartUpAreBuiltOnceAtFirstUse() {
   TForm3* first = Form3;
   QCOMPARE(FormsOnScreenList(), 4);
   QCOMPARE(Form3.get(), first);
-  for (const char* name : {"Form1", "Form2", "Form3", "AboutBox", "Form5", "Form6", "Form7", "Form8",
-                           "Form9", "Form10", "Form11"})
+  for (const char* name : {"Form1", "Form2", "Form3", "AboutBox", "Form5", "Form6", "Form7",
+                           "Form8", "Form9", "Form10", "Form11"})
     QVERIFY(WindowNamed(QString::fromLatin1(name)));
   QCOMPARE(FormsOnScreenList(), 11);
 }
@@ -154,14 +166,22 @@ void AppTest::windowsWithNothingToDoAtStartUpAreBuiltOnceAtFirstUse() {
 void AppTest::labelsOpenTheirWindowModally_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("window");
-  QTest::newRow("Label2") << "Label2" << "Form3";
-  QTest::newRow("Label3") << "Label3" << "Form6";
-  QTest::newRow("Label4") << "Label4" << "Form5";
-  QTest::newRow("Label5") << "Label5" << "Form7";
-  QTest::newRow("Label6") << "Label6" << "Form11";
-  QTest::newRow("Label7") << "Label7" << "Form9";
-  QTest::newRow("Label8") << "Label8" << "Form8";
-  QTest::newRow("Label10") << "Label10" << "AboutBox";
+  QTest::newRow("Label2") << "Label2"
+                          << "Form3";
+  QTest::newRow("Label3") << "Label3"
+                          << "Form6";
+  QTest::newRow("Label4") << "Label4"
+                          << "Form5";
+  QTest::newRow("Label5") << "Label5"
+                          << "Form7";
+  QTest::newRow("Label6") << "Label6"
+                          << "Form11";
+  QTest::newRow("Label7") << "Label7"
+                          << "Form9";
+  QTest::newRow("Label8") << "Label8"
+                          << "Form8";
+  QTest::newRow("Label10") << "Label10"
+                           << "AboutBox";
 }
 
 void AppTest::labelsOpenTheirWindowModally() {
@@ -211,8 +231,9 @@ void AppTest::siteWindowShowsThePageBesideTheExecutable() {
   Form2->Show();
   QCOMPARE(Form2->WebBrowser1->CurrentPath(), TForm2::PagePath());
   QVERIFY(Form2->WebBrowser1->toPlainText().contains(u"Основные данные"));
-  QVERIFY(!Form2->WebBrowser1->document()->resource(QTextDocument::ImageResource,
-                                                     QUrl(QStringLiteral("plan.png"))).isNull());
+  QVERIFY(!Form2->WebBrowser1->document()
+               ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("plan.png")))
+               .isNull());
 }
 
 void AppTest::aMissingPageIsExplainedInTheView() {
@@ -256,16 +277,24 @@ void AppTest::hoverReplacesTheStyleSoBoldIsGone() {
 void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("letter") << "Floating point overflow" << "Floating point overflow.";
+  QTest::newRow("letter") << "Floating point overflow"
+                          << "Floating point overflow.";
   QTest::newRow("apostrophe after value") << "'' is not a valid floating point value"
                                           << "'' is not a valid floating point value.";
-  QTest::newRow("digit") << "code 7" << "code 7.";
-  QTest::newRow("colon") << "path:" << "path:.";
-  QTest::newRow("full stop") << "Done." << "Done.";
-  QTest::newRow("before the stop") << "What!" << "What!";
-  QTest::newRow("blank") << "trailing " << "trailing ";
-  QTest::newRow("cyrillic") << "ошибка" << "ошибка.";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("digit") << "code 7"
+                         << "code 7.";
+  QTest::newRow("colon") << "path:"
+                         << "path:.";
+  QTest::newRow("full stop") << "Done."
+                             << "Done.";
+  QTest::newRow("before the stop") << "What!"
+                                   << "What!";
+  QTest::newRow("blank") << "trailing "
+                         << "trailing ";
+  QTest::newRow("cyrillic") << "ошибка"
+                            << "ошибка.";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter() {

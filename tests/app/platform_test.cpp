@@ -1,6 +1,6 @@
 #include <QAction>
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -126,7 +126,8 @@ class PlatformTest : public QObject {
       ++reads;
       return mirtal::LoadJpeg(menu, 5);
     });
-    mirtal::Preload(QStringLiteral("test"), missing, -1, [missing] { return mirtal::LoadJpeg(missing); });
+    mirtal::Preload(QStringLiteral("test"), missing, -1,
+                    [missing] { return mirtal::LoadJpeg(missing); });
     mirtal::RunPreloads([] {}).wait();
     const std::optional<QImage> first = mirtal::TakePreloaded(QStringLiteral("test"), menu, 5);
     QVERIFY(first);

@@ -14,7 +14,7 @@ namespace {
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::array<QLineEdit*, 11> Inputs(const TForm5& f) {
-  return {f.Edit1, f.Edit2, f.Edit3, f.Edit4, f.Edit5, f.Edit6,
+  return {f.Edit1, f.Edit2, f.Edit3, f.Edit4,  f.Edit5, f.Edit6,
           f.Edit7, f.Edit8, f.Edit9, f.Edit10, f.Edit11};
 }
 
@@ -63,9 +63,12 @@ class DamageWindowTest : public QObject {
     QTest::addColumn<int>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("point for comma") << 2 << "0.3" << "'0.3' is not a valid floating point value.";
-    QTest::newRow("empty last box") << 11 << "" << "'' is not a valid floating point value.";
-    QTest::newRow("overflow") << 10 << "1E307" << "Floating point overflow.";
+    QTest::newRow("point for comma") << 2 << "0.3"
+                                     << "'0.3' is not a valid floating point value.";
+    QTest::newRow("empty last box") << 11 << ""
+                                    << "'' is not a valid floating point value.";
+    QTest::newRow("overflow") << 10 << "1E307"
+                              << "Floating point overflow.";
   }
 
   void badBoxKeepsTheEarlierResults() {

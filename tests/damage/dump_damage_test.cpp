@@ -12,8 +12,8 @@ namespace {
 
 // The boxes' texts as the window starts with them, in box order:
 // M, S, Cland, Kext, Z1, Z2, Z3, Uw, Us, Ua, Kpr.
-const DumpInputTexts kDefaults = {"8",      "0,3",     "600000", "10",     "320000", "1000000",
-                                  "380000", "228,3",   "712235", "72,56",  "0,006"};
+const DumpInputTexts kDefaults = {"8",      "0,3",   "600000", "10",    "320000", "1000000",
+                                  "380000", "228,3", "712235", "72,56", "0,006"};
 
 DumpInputTexts With(std::initializer_list<std::pair<int, const char*>> changes,
                     DumpInputTexts texts = kDefaults) {
@@ -40,11 +40,12 @@ TEST_P(DamageTableTest, SixResultTexts) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamageTableTest,
     testing::Values(
-        DamageCase{"Defaults", kDefaults,
+        DamageCase{"Defaults",
+                   kDefaults,
                    {"42080,256", "68374,56", "27863,04", "318317,856", "1700000", "4883178,56"}},
-        DamageCase{"NoWaste", With({{1, "0"}}),
-                   {"0", "0", "0", "180000", "1700000", "3500000"}},
-        DamageCase{"OneThousandTonnes", With({{1, "1"}}),
+        DamageCase{"NoWaste", With({{1, "0"}}), {"0", "0", "0", "180000", "1700000", "3500000"}},
+        DamageCase{"OneThousandTonnes",
+                   With({{1, "1"}}),
                    {"5260,032", "8546,82", "3482,88", "197289,732", "1700000", "3672897,32"}},
         DamageCase{"PerUnitOfSpecificDamage",
                    {"1", "0", "0", "1", "0", "0", "0", "1", "1", "1", "1"},
@@ -52,20 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Plain double arithmetic gets a last digit wrong in each of these: Dw, Ds
         // and Denv in turn.
         DamageCase{"WaterDamageNeedsExtendedProducts",
-                   {"9,29", "1,64", "213843", "31", "98178", "941099", "763908", "996,81",
-                    "746645", "4,01", "0,2768"},
+                   {"9,29", "1,64", "213843", "31", "98178", "941099", "763908", "996,81", "746645",
+                    "4,01", "0,2768"},
                    {"9842952,9765888", "3839953,42288", "82492,82176", "14116101,7412288",
                     "1803185", "439402338,978093"}},
         DamageCase{"SoilDamageNeedsExtendedProducts",
-                   {"8,96", "1,4", "176851", "9", "106726", "530915", "741397", "831,55",
-                    "834529", "41,54", "0,657"},
-                   {"18797191,74144", "9825277,10976", "1956274,7904", "30826335,0416",
-                    "1379038", "278816053,3744"}},
+                   {"8,96", "1,4", "176851", "9", "106726", "530915", "741397", "831,55", "834529",
+                    "41,54", "0,657"},
+                   {"18797191,74144", "9825277,10976", "1956274,7904", "30826335,0416", "1379038",
+                    "278816053,3744"}},
         DamageCase{"PollutionSumNeedsExtendedSums",
-                   {"4,89", "1,69", "478891", "23", "595043", "383123", "8660", "417,9",
-                    "913914", "6,52", "0,5267"},
-                   {"4133098,666368", "4707686,167164", "134341,36608", "9784451,989612",
-                    "986826", "226029221,761076"}},
+                   {"4,89", "1,69", "478891", "23", "595043", "383123", "8660", "417,9", "913914",
+                    "6,52", "0,5267"},
+                   {"4133098,666368", "4707686,167164", "134341,36608", "9784451,989612", "986826",
+                    "226029221,761076"}},
         // Rounding Denv × Kext to double before adding Zliq, or working the first
         // products in double, loses the last digit of Dtotal.
         DamageCase{"TotalNeedsExtendedProductAndSum",

@@ -29,7 +29,13 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
 
 namespace mirtal {
 char* toString(const DotBox& box) {
-  return qstrdup(QStringLiteral("(%1, %2)-(%3, %4)").arg(box.x1).arg(box.y1).arg(box.x2).arg(box.y2).toUtf8().constData());
+  return qstrdup(QStringLiteral("(%1, %2)-(%3, %4)")
+                     .arg(box.x1)
+                     .arg(box.y1)
+                     .arg(box.x2)
+                     .arg(box.y2)
+                     .toUtf8()
+                     .constData());
 }
 }  // namespace mirtal
 
@@ -273,7 +279,8 @@ class ConcentrationWindowTest : public QObject {
     Calculate(0);
     f.Edit1->setText(QStringLiteral("abc"));
     f.Button1->click();
-    QCOMPARE(errors_->Messages(), QStringList{QStringLiteral("'abc' is not a valid floating point value.")});
+    QCOMPARE(errors_->Messages(),
+             QStringList{QStringLiteral("'abc' is not a valid floating point value.")});
     QVERIFY(f.Button2->isEnabled());
     QVERIFY(!f.Button3->isEnabled());
     QCOMPARE(f.Memo1->toPlainText(), QString());
@@ -306,19 +313,32 @@ class ConcentrationWindowTest : public QObject {
     QTest::addColumn<QString>("temperature");
     QTest::addColumn<QString>("terrain");
     QTest::addColumn<QString>("message");
-    QTest::newRow("absent emission") << QStringLiteral("оксид азота") << QString() << "20" << "1"
+    QTest::newRow("absent emission") << QStringLiteral("оксид азота") << QString() << "20"
+                                     << "1"
                                      << "'' is not a valid floating point value.";
-    QTest::newRow("typed pollutant") << QStringLiteral("азот") << "1" << "20" << "1"
+    QTest::newRow("typed pollutant") << QStringLiteral("азот") << "1"
+                                     << "20"
+                                     << "1"
                                      << "'' is not a valid floating point value.";
-    QTest::newRow("emission before air") << QStringLiteral("оксид азота") << "1,2,3" << "t" << "e"
+    QTest::newRow("emission before air") << QStringLiteral("оксид азота") << "1,2,3"
+                                         << "t"
+                                         << "e"
                                          << "'1,2,3' is not a valid floating point value.";
-    QTest::newRow("air before terrain") << QStringLiteral("оксид азота") << "1" << "t" << "e"
+    QTest::newRow("air before terrain") << QStringLiteral("оксид азота") << "1"
+                                        << "t"
+                                        << "e"
                                         << "'t' is not a valid floating point value.";
-    QTest::newRow("terrain") << QStringLiteral("оксид азота") << "1" << "20" << "1.5"
+    QTest::newRow("terrain") << QStringLiteral("оксид азота") << "1"
+                             << "20"
+                             << "1.5"
                              << "'1.5' is not a valid floating point value.";
-    QTest::newRow("air as warm as the gas") << QStringLiteral("оксид азота") << "1" << "100" << "1"
+    QTest::newRow("air as warm as the gas") << QStringLiteral("оксид азота") << "1"
+                                            << "100"
+                                            << "1"
                                             << "Floating point division by zero.";
-    QTest::newRow("air warmer than the gas") << QStringLiteral("оксид азота") << "1" << "101" << "1"
+    QTest::newRow("air warmer than the gas") << QStringLiteral("оксид азота") << "1"
+                                             << "101"
+                                             << "1"
                                              << "Invalid floating point operation.";
   }
 

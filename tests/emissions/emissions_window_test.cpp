@@ -1,11 +1,11 @@
 #include <QDir>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QGlyphRun>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -71,7 +71,8 @@ struct Fixture {
   QString ShownResultRows() const {
     QStringList rows;
     for (int k = 1; k <= 4; ++k) {
-      if (ResultLabel(k)->isHidden() != ResultEdit(k)->isHidden()) return QStringLiteral("split row");
+      if (ResultLabel(k)->isHidden() != ResultEdit(k)->isHidden())
+        return QStringLiteral("split row");
       if (!ResultEdit(k)->isHidden()) rows << QString::number(k);
     }
     return rows.join(' ');
@@ -152,7 +153,8 @@ const QString kNOAnnual = QStringLiteral("Годовой выброс оксид
 
 QList<Stop> Pass() {
   const QStringList dust = {kDustSecond, kDustAnnual};
-  const QStringList dust8 = {QStringLiteral("Секундный выброс пыли"), QStringLiteral("Годовой выброс пыли")};
+  const QStringList dust8 = {QStringLiteral("Секундный выброс пыли"),
+                             QStringLiteral("Годовой выброс пыли")};
   return {
       {1, "1 2 3", dust, "1 2", {"0,34225", "2,4642"}},
       {2, "1 2", dust, "1 2", {"0,035", "0,504"}},
@@ -166,29 +168,46 @@ QList<Stop> Pass() {
       {10, "1 2 3 4", dust8, "1 2", {"0,00555555555555556", "0,02"}},
       {11, "1 2 3", dust8, "1 2", {"0,05", "6E-5"}},
       {12, "1 2 3", dust8, "1 2", {"0,024", "0,13824"}},
-      {13, "1 2 3",
+      {13,
+       "1 2 3",
        {"Фрезерный станок", "Заточной станок", "Сверлильный станок", "Токарный станок"},
-       "1 2 3 4", {"0,029682", "0,04125", "0,047499", "0,024125"}},
-      {14, "1 2 3",
+       "1 2 3 4",
+       {"0,029682", "0,04125", "0,047499", "0,024125"}},
+      {14,
+       "1 2 3",
        {"Циркулярный станок", "Фуговальный станок", "Рейсмусный станок", "Фрезерный станок"},
-       "1 2 3 4", {"0,001242", "0,073602", "0,008424", "0,029646"}},
-      {15, "1 2 3", {"Секундный выброс цементной пыли", "Годовой выброс цементной пыли"}, "1 2",
+       "1 2 3 4",
+       {"0,001242", "0,073602", "0,008424", "0,029646"}},
+      {15,
+       "1 2 3",
+       {"Секундный выброс цементной пыли", "Годовой выброс цементной пыли"},
+       "1 2",
        {"0,0416666666666667", "0,12"}},
-      {16, "1 2 3",
-       {"Секундный выброс абразивно-металлической пыли", "Годовой выброс абразивно-металлической пыли"},
-       "1 2", {"0,002", "0,00288"}},
-      {17, "1 2 3 4",
+      {16,
+       "1 2 3",
+       {"Секундный выброс абразивно-металлической пыли",
+        "Годовой выброс абразивно-металлической пыли"},
+       "1 2",
+       {"0,002", "0,00288"}},
+      {17,
+       "1 2 3 4",
        {"Секундный выброс углеводородов (бензин)", "Секундный выброс углеводородов (дизтопливо)",
         "Годовой выброс углеводородов (бензин)", "Годовой выброс углеводородов (дизтопливо)"},
-       "1 2 3 4", {"0,58", "0,00314", "0,108", "0,001944"}},
-      {18, "1 2", {"Секундный выброс углеводородов", "Годовой выброс углеводородов"}, "1 2",
+       "1 2 3 4",
+       {"0,58", "0,00314", "0,108", "0,001944"}},
+      {18,
+       "1 2",
+       {"Секундный выброс углеводородов", "Годовой выброс углеводородов"},
+       "1 2",
        {"0,0788333333333333", "0,0323972602739726"}},
   };
 }
 
 // The sixteen entries of a pass with the shipped presets, each total rounded to thousandths.
-const char* const kStoredSec[8] = {"0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
-const char* const kStoredGod[8] = {"3,904", "0,402", "0,071", "0,143", "0,113", "0,12", "0,003", "0,142"};
+const char* const kStoredSec[8] = {"0,623", "0,062", "0,011", "0,079",
+                                   "0,063", "0,042", "0,002", "0,662"};
+const char* const kStoredGod[8] = {"3,904", "0,402", "0,071", "0,143",
+                                   "0,113", "0,12",  "0,003", "0,142"};
 
 void VerifyStoredPass(const Fixture& f) {
   for (int p = 1; p <= 8; ++p) {
@@ -241,7 +260,8 @@ void EmissionsWindowTest::placesAndCaptions_data() {
   QTest::addColumn<QRect>("place");
   QTest::addColumn<QString>("caption");
   QTest::newRow("GroupBox1") << "GroupBox1" << QRect(8, 8, 609, 57) << "Источники ";
-  QTest::newRow("GroupBox2") << "GroupBox2" << QRect(8, 69, 353, 316) << "Введите следующие коэффициенты";
+  QTest::newRow("GroupBox2") << "GroupBox2" << QRect(8, 69, 353, 316)
+                             << "Введите следующие коэффициенты";
   QTest::newRow("GroupBox3") << "GroupBox3" << QRect(376, 69, 241, 316) << "Результат ";
   QTest::newRow("Label1") << "Label1" << QRect(14, 18, 571, 31) << QString(kSource1Title);
   QTest::newRow("Button1") << "Button1" << QRect(40, 400, 145, 25) << "Расчет";
@@ -261,7 +281,8 @@ void EmissionsWindowTest::placesAndCaptions_data() {
     const QString edit = QStringLiteral("Edit%1").arg(k + 6);
     QTest::newRow(qPrintable(edit)) << edit << QRect(90, resultBoxTops[k - 1], 60, 21) << QString();
     const QString label = QStringLiteral("Label%1").arg(k + 7);
-    QTest::newRow(qPrintable(label)) << label << QRect(8, resultLabelTops[k - 1], 0, 0) << QString();
+    QTest::newRow(qPrintable(label))
+        << label << QRect(8, resultLabelTops[k - 1], 0, 0) << QString();
   }
 }
 
@@ -313,7 +334,8 @@ void EmissionsWindowTest::tabOrder() {
     visited << QApplication::focusWidget()->objectName();
   }
   // Hidden boxes are passed over; Exit comes before Next.
-  QCOMPARE(visited.join(' '), QStringLiteral("Edit1 Edit2 Edit3 Edit7 Edit8 Button1 Button2 Button3"));
+  QCOMPARE(visited.join(' '),
+           QStringLiteral("Edit1 Edit2 Edit3 Edit7 Edit8 Button1 Button2 Button3"));
 }
 
 void EmissionsWindowTest::fullPassWithShippedPresets() {
@@ -329,7 +351,8 @@ void EmissionsWindowTest::fullPassWithShippedPresets() {
     QCOMPARE(f.ShownResultRows(), QString::fromLatin1(stop.resultRowsAfterNext));
     if (stop.source > 1) {
       QCOMPARE(f.form->Label1->text(), f.Table(stop.source, "1"));
-      const int rows = stop.inputRows[0] ? (static_cast<int>(std::strlen(stop.inputRows)) + 1) / 2 : 0;
+      const int rows =
+          stop.inputRows[0] ? (static_cast<int>(std::strlen(stop.inputRows)) + 1) / 2 : 0;
       for (int k = 1; k <= rows; ++k) {
         QCOMPARE(f.InputLabel(k)->text(), f.Table(stop.source, std::to_string(k) + "-1"));
         QCOMPARE(f.InputEdit(k)->text(), f.Table(stop.source, std::to_string(k) + "-2"));
@@ -416,11 +439,11 @@ void EmissionsWindowTest::source7CaptionsChangeAtCalculate() {
   f.form->Edit2->setText(QStringLiteral("0,50"));
   f.Calculate();
   QCOMPARE(f.ResultCaptions(), QStringList({kCO, kCOAnnual, kNO, kNOAnnual}));
-  QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,5"));  // the parsed input shown again
+  QCOMPARE(f.form->Edit7->text(), QStringLiteral("0,5"));   // the parsed input shown again
   QCOMPARE(f.form->Edit8->text(), QStringLiteral("3,24"));  // 1800 x 0,5 x 3600 / 10^6
   f.Next();
-  QCOMPARE(f.ResultCaptions(),
-           QStringList({QStringLiteral("Секундный выброс пыли"), QStringLiteral("Годовой выброс пыли")}));
+  QCOMPARE(f.ResultCaptions(), QStringList({QStringLiteral("Секундный выброс пыли"),
+                                            QStringLiteral("Годовой выброс пыли")}));
   QCOMPARE(f.ShownResultRows(), QStringLiteral("1 2"));
   QCOMPARE(f.form->Edit9->text(), QString());
   QCOMPARE(f.form->Edit10->text(), QString());
@@ -439,7 +462,8 @@ void EmissionsWindowTest::failedParseKeepsSourceCalculable() {
   Fixture f;
   f.form->Edit1->setText(QStringLiteral("abc"));
   f.Calculate();
-  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'abc' is not a valid floating point value.")});
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'abc' is not a valid floating point value.")});
   QCOMPARE(f.form->Edit7->text(), QString());
   QCOMPARE(f.form->Edit8->text(), QString());
   QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
@@ -460,7 +484,8 @@ void EmissionsWindowTest::failedRetryCountsOnce() {
   f.WalkTo(2);
   f.form->Edit2->setText(QString());
   f.Calculate();
-  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'' is not a valid floating point value.")});
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'' is not a valid floating point value.")});
   QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
   f.form->Edit2->setText(QStringLiteral("4000"));
   f.Calculate();
@@ -493,11 +518,13 @@ void EmissionsWindowTest::hiddenBoxesAreStillParsed() {
   f.form->Edit2->setText(QStringLiteral("b"));
   f.Calculate();
   // The boxes go in order: the first bad one is named.
-  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'b' is not a valid floating point value.")});
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'b' is not a valid floating point value.")});
   f.errors.Clear();
   f.form->Edit2->setText(QStringLiteral("1,85"));
   f.Calculate();
-  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'x' is not a valid floating point value.")});
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'x' is not a valid floating point value.")});
   QCOMPARE(f.form->In5, 1.0);
   QCOMPARE(f.form->Edit7->text(), QString());
 }
@@ -538,7 +565,8 @@ void EmissionsWindowTest::source18WritesOnlyWhenCalculateSucceeds() {
   f.WalkTo(18);
   f.form->Edit2->setText(QStringLiteral("12O"));  // a letter O
   f.Calculate();
-  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'12O' is not a valid floating point value.")});
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'12O' is not a valid floating point value.")});
   QCOMPARE(f.Buttons(), QStringLiteral("calc -"));
   QCOMPARE(f.Store("Sec", 1), QString());
   QCOMPARE(f.Store("God", 8), QString());
@@ -613,7 +641,8 @@ void EmissionsWindowTest::missingSourceTable() {
   QCOMPARE(f.form->Edit1->text(), QString());
   QCOMPARE(f.ShownInputRows(), QStringLiteral("1 2"));
   f.Calculate();
-  QCOMPARE(f.errors.Messages(), QStringList{QStringLiteral("'' is not a valid floating point value.")});
+  QCOMPARE(f.errors.Messages(),
+           QStringList{QStringLiteral("'' is not a valid floating point value.")});
 }
 
 // The ink of each line of a caption as its label wraps it, in the label's frame.
@@ -653,7 +682,8 @@ QStringList CaptionsThatDoNotFit(const Fixture& f, int source) {
     if (label->isHidden()) continue;
     const QWidget* frame = label->parentWidget();
     QString why;
-    if (!frame->contentsRect().contains(label->geometry())) why = QStringLiteral("leaves its frame");
+    if (!frame->contentsRect().contains(label->geometry()))
+      why = QStringLiteral("leaves its frame");
     for (const QRectF& line : CaptionInk(label)) {
       if (!QRectF(label->geometry()).contains(line))
         why = QStringLiteral("does not fit %1 x %2").arg(label->width()).arg(label->height());
@@ -662,7 +692,9 @@ QStringList CaptionsThatDoNotFit(const Fixture& f, int source) {
           why = QStringLiteral("runs under ") + edit->objectName();
     }
     if (!why.isEmpty())
-      bad << QStringLiteral("source %1 %2 \"%3\" %4").arg(source).arg(label->objectName(), label->text(), why);
+      bad << QStringLiteral("source %1 %2 \"%3\" %4")
+                 .arg(source)
+                 .arg(label->objectName(), label->text(), why);
   }
   return bad;
 }

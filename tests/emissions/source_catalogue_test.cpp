@@ -15,7 +15,8 @@
 namespace mirtal {
 namespace {
 
-const std::filesystem::path kShippedTable = std::filesystem::path(MIRTAL_SOURCE_DIR) / "data" / "tivro.ini";
+const std::filesystem::path kShippedTable =
+    std::filesystem::path(MIRTAL_SOURCE_DIR) / "data" / "tivro.ini";
 
 std::string ShippedBytes() {
   std::ifstream in(kShippedTable, std::ios::binary);

@@ -70,13 +70,12 @@ TEST_P(FaultTest, StopsWithTheArithmeticError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hazard, FaultTest,
-    testing::Values(
-        Fault{"NoEmission", 0, 0.15, 1, "Floating point division by zero"},
-        Fault{"NoPdk", 1.234, 0, 1, "Floating point division by zero"},
-        Fault{"NeitherEmissionNorPdk", 0, 0, 1, "Invalid floating point operation"},
-        Fault{"NegativeEmission", -1, 0.15, 1, "Invalid floating point operation"},
-        // e^2763 fits the extended range but no double.
-        Fault{"BeyondDouble", 1e300, 1e-300, 2, "Floating point overflow"}),
+    testing::Values(Fault{"NoEmission", 0, 0.15, 1, "Floating point division by zero"},
+                    Fault{"NoPdk", 1.234, 0, 1, "Floating point division by zero"},
+                    Fault{"NeitherEmissionNorPdk", 0, 0, 1, "Invalid floating point operation"},
+                    Fault{"NegativeEmission", -1, 0.15, 1, "Invalid floating point operation"},
+                    // e^2763 fits the extended range but no double.
+                    Fault{"BeyondDouble", 1e300, 1e-300, 2, "Floating point overflow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ClassCase {
@@ -93,17 +92,12 @@ TEST_P(HazardClassTest, ClassOfTheTotal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hazard, HazardClassTest,
-    testing::Values(ClassCase{"Zero", 0, 4},
-                    ClassCase{"Below1000", 999.99, 4},
-                    ClassCase{"ShownAs1000", 999.99996, 4},
-                    ClassCase{"Exactly1000", 1000, 3},
-                    ClassCase{"Above1000", 1000.5, 3},
-                    ClassCase{"Below10000", 9999.99, 3},
-                    ClassCase{"Exactly10000", 10000, 2},
-                    ClassCase{"Above10000", 10000.5, 2},
+    testing::Values(ClassCase{"Zero", 0, 4}, ClassCase{"Below1000", 999.99, 4},
+                    ClassCase{"ShownAs1000", 999.99996, 4}, ClassCase{"Exactly1000", 1000, 3},
+                    ClassCase{"Above1000", 1000.5, 3}, ClassCase{"Below10000", 9999.99, 3},
+                    ClassCase{"Exactly10000", 10000, 2}, ClassCase{"Above10000", 10000.5, 2},
                     ClassCase{"Below1000000", 999999.99, 2},
-                    ClassCase{"Exactly1000000", 1000000, 1},
-                    ClassCase{"TwoMillion", 2000000, 1}),
+                    ClassCase{"Exactly1000000", 1000000, 1}, ClassCase{"TwoMillion", 2000000, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HazardSentenceTest, TwoBlanksEitherSideOfTheClass) {
@@ -126,7 +120,6 @@ TEST(HazardTotalsTest, ClassFromTheUnroundedTotalWhileTheTextIsRounded) {
   EXPECT_EQ(TenThousandthsText(totals.Kop(), ','), "1000");
   EXPECT_EQ(HazardClass(totals.Kop()), 4);
 }
-
 
 }  // namespace
 }  // namespace mirtal

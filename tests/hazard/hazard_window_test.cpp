@@ -14,12 +14,16 @@ using mirtal::test::ProgramFolder;
 
 namespace {
 
-const std::vector<std::string> kEmissions = {"1,234", "12,5",  "0,456",    "0,021",
-                                             "3,7",   "0,85",  "0,000001", "2,345"};
-const char* const kNames[] = {"пыль гипсовая",      "оксид углерода",
-                              "оксид азота",        "пыль металлическая",
-                              "пыль древесная",     "пыль цемента",
-                              "абразивно-металлическая пыль", "углеводороды"};
+const std::vector<std::string> kEmissions = {"1,234", "12,5", "0,456",    "0,021",
+                                             "3,7",   "0,85", "0,000001", "2,345"};
+const char* const kNames[] = {"пыль гипсовая",
+                              "оксид углерода",
+                              "оксид азота",
+                              "пыль металлическая",
+                              "пыль древесная",
+                              "пыль цемента",
+                              "абразивно-металлическая пыль",
+                              "углеводороды"};
 const char* const kPdk[] = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
 const char* const kExponents[] = {"1", "0,9", "1", "1", "1", "1", "1", "0,9"};
 // The emissions through RoundScaled(10000): 0,000001 shows as 0.
@@ -72,9 +76,12 @@ class HazardWindowTest : public QObject {
     QTest::addColumn<int>("pollutant");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty PDK 1") << "PDK" << 1 << "" << "'' is not a valid floating point value.";
-    QTest::newRow("God 3 not a number") << "God" << 3 << "x" << "'x' is not a valid floating point value.";
-    QTest::newRow("a 8 with a point") << "a" << 8 << "0.9" << "'0.9' is not a valid floating point value.";
+    QTest::newRow("empty PDK 1") << "PDK" << 1 << ""
+                                 << "'' is not a valid floating point value.";
+    QTest::newRow("God 3 not a number") << "God" << 3 << "x"
+                                        << "'x' is not a valid floating point value.";
+    QTest::newRow("a 8 with a point") << "a" << 8 << "0.9"
+                                      << "'0.9' is not a valid floating point value.";
   }
 
   void showStopsAtTheFirstBadEntry() {
@@ -144,17 +151,17 @@ class HazardWindowTest : public QObject {
     form.Button2->click();
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
-    const QString expected = Q(
-        "       Названия ЗВ\t     ПДК\t Выбросы ЗВ\t коэф-т  а\t     КОП\n"
-        "пыль гипсовая\t0,15\t1,234\t1\t8,2267\n"
-        "оксид углерода\t3\t12,5\t0,9\t3,6125\n"
-        "оксид азота\t0,06\t0,456\t1\t7,6\n"
-        "пыль металлическая\t0,04\t0,021\t1\t0,525\n"
-        "пыль древесная\t0,1\t3,7\t1\t37\n"
-        "пыль цемента\t0,1\t0,85\t1\t8,5\n"
-        "абразивно-металлическая пыль\t0,04\t0\t1\t0\n"
-        "углеводороды\t1,5\t2,345\t0,9\t1,495\n"
-        "                       Итого:\t\t21,106\t\t66,9592\n");
+    const QString expected =
+        Q("       Названия ЗВ\t     ПДК\t Выбросы ЗВ\t коэф-т  а\t     КОП\n"
+          "пыль гипсовая\t0,15\t1,234\t1\t8,2267\n"
+          "оксид углерода\t3\t12,5\t0,9\t3,6125\n"
+          "оксид азота\t0,06\t0,456\t1\t7,6\n"
+          "пыль металлическая\t0,04\t0,021\t1\t0,525\n"
+          "пыль древесная\t0,1\t3,7\t1\t37\n"
+          "пыль цемента\t0,1\t0,85\t1\t8,5\n"
+          "абразивно-металлическая пыль\t0,04\t0\t1\t0\n"
+          "углеводороды\t1,5\t2,345\t0,9\t1,495\n"
+          "                       Итого:\t\t21,106\t\t66,9592\n");
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     QCOMPARE(errors.Messages(), QStringList{});
   }
@@ -164,11 +171,17 @@ class HazardWindowTest : public QObject {
     QTest::addColumn<QString>("kopTotal");
     QTest::addColumn<QString>("emissionTotal");
     QTest::addColumn<QString>("sentence");
-    QTest::newRow("999,99996 shown as 1000")
-        << "149,999994" << "1000" << "150" << "Источник относится к  4  классу опасности";
-    QTest::newRow("10000,5") << "1500,075" << "10000,5" << "1500,075"
+    QTest::newRow("999,99996 shown as 1000") << "149,999994"
+                                             << "1000"
+                                             << "150"
+                                             << "Источник относится к  4  классу опасности";
+    QTest::newRow("10000,5") << "1500,075"
+                             << "10000,5"
+                             << "1500,075"
                              << "Источник относится к  2  классу опасности";
-    QTest::newRow("two million") << "300000" << "2000000" << "300000"
+    QTest::newRow("two million") << "300000"
+                                 << "2000000"
+                                 << "300000"
                                  << "Источник относится к  1  классу опасности";
   }
 
@@ -253,9 +266,15 @@ class HazardWindowTest : public QObject {
     QTest::addColumn<QString>("emission");
     QTest::addColumn<QString>("pdk");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no emission") << "0" << "0,06" << "Floating point division by zero.";
-    QTest::newRow("no PDK") << "0,456" << "0" << "Floating point division by zero.";
-    QTest::newRow("neither") << "0" << "0" << "Invalid floating point operation.";
+    QTest::newRow("no emission") << "0"
+                                 << "0,06"
+                                 << "Floating point division by zero.";
+    QTest::newRow("no PDK") << "0,456"
+                            << "0"
+                            << "Floating point division by zero.";
+    QTest::newRow("neither") << "0"
+                             << "0"
+                             << "Invalid floating point operation.";
   }
 
   // After a good calculation, a fault at pollutant 3 rewrites pollutants 1 and 2
@@ -300,8 +319,8 @@ class HazardWindowTest : public QObject {
     std::filesystem::remove(folder.StorePath());
     std::filesystem::create_directory(folder.StorePath());
     form.Button2->click();
-    QCOMPARE(errors.Messages(),
-             QStringList{QString::fromStdString("Unable to write to " + folder.StorePath().string() + ".")});
+    QCOMPARE(errors.Messages(), QStringList{QString::fromStdString(
+                                    "Unable to write to " + folder.StorePath().string() + ".")});
     QCOMPARE(form.StringGrid1->ColCount(), 5);
     QCOMPARE(form.StringGrid1->Cell(4, 0), Q("     КОП"));
     QCOMPARE(form.StringGrid1->Cell(4, 1), QString());

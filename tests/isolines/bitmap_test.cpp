@@ -99,13 +99,15 @@ class BitmapTest : public QObject {
     {
       BmpFile bmp = Valid24();
       bmp.height = -2;
-      QTest::newRow("24 bits, top row first") << bmp.Bytes() << Rows(3, {{kA, kB, kC}, {kD, kE, kF}});
+      QTest::newRow("24 bits, top row first")
+          << bmp.Bytes() << Rows(3, {{kA, kB, kC}, {kD, kE, kF}});
     }
     {
       BmpFile bmp = Valid24();
       bmp.height = 1;
       bmp.pixels = Bgr({kA, kB, kC});
-      QTest::newRow("24 bits, last row without its padding") << bmp.Bytes() << Rows(3, {{kA, kB, kC}});
+      QTest::newRow("24 bits, last row without its padding")
+          << bmp.Bytes() << Rows(3, {{kA, kB, kC}});
     }
     {
       BmpFile bmp;
@@ -160,8 +162,7 @@ class BitmapTest : public QObject {
       bmp.bits = 1;
       bmp.palette = {kE, kD};
       bmp.pixels = Raw({0xA0, 0xC0, 0, 0});
-      QTest::newRow("1 bit") << bmp.Bytes()
-                             << Rows(10, {{kD, kE, kD, kE, kE, kE, kE, kE, kD, kD}});
+      QTest::newRow("1 bit") << bmp.Bytes() << Rows(10, {{kD, kE, kD, kE, kE, kE, kE, kE, kD, kD}});
     }
     QTest::newRow("8 bits run-length")
         << Palette8(4, 2, 1, Raw({4, 1, 0, 0, 0, 3, 0, 1, 2, 0, 1, 2, 0, 1})).Bytes()
@@ -235,8 +236,7 @@ class BitmapTest : public QObject {
     BmpFile noPalette = Palette8(4, 1, 0, Raw({0, 1, 2, 0}));
     noPalette.colorsUsed = 0;
     QTest::newRow("colour table cut short") << noPalette.Bytes();
-    QTest::newRow("run-length from the top down")
-        << Palette8(4, -1, 1, Raw({4, 1, 0, 1})).Bytes();
+    QTest::newRow("run-length from the top down") << Palette8(4, -1, 1, Raw({4, 1, 0, 1})).Bytes();
     QTest::newRow("run-length data cut short") << Palette8(4, 2, 1, Raw({4, 1, 0, 0, 2})).Bytes();
     QByteArray planes = Valid24().Bytes();
     planes[26] = 2;

@@ -91,7 +91,8 @@ class IsolinesWindowTest : public QObject {
     QCOMPARE(first.pixelColor(40, 16), kGreen);
     for (const QPoint& p : MarkerPixels()) QCOMPARE(first.pixelColor(p), kRed);
     // The strokes stop one short of their ends.
-    for (const QPoint p : {QPoint(262, 223), QPoint(267, 218), QPoint(266, 222), QPoint(258, 222)}) {
+    for (const QPoint p :
+         {QPoint(262, 223), QPoint(267, 218), QPoint(266, 222), QPoint(258, 222)}) {
       QCOMPARE(first.pixelColor(p), backdrop.pixelColor(p));
     }
   }

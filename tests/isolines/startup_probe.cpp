@@ -114,12 +114,11 @@ int main(int argc, char* argv[]) {
     if (expected.isEmpty()) {
       Check(boxes.empty(), "a good backdrop raises no error box");
     } else {
-      Check(boxes.size() == 1, "the backdrop's error box comes once, not " +
-                                   std::to_string(boxes.size()) + " times");
+      Check(boxes.size() == 1,
+            "the backdrop's error box comes once, not " + std::to_string(boxes.size()) + " times");
       if (!boxes.empty()) {
-        Check(boxes[0].text == expected,
-              "the box says \"" + expected.toStdString() + "\", not \"" +
-                  boxes[0].text.toStdString() + "\"");
+        Check(boxes[0].text == expected, "the box says \"" + expected.toStdString() + "\", not \"" +
+                                             boxes[0].text.toStdString() + "\"");
         Check(!boxes[0].menuVisible, "the box comes before the main menu is shown");
       }
     }

@@ -35,15 +35,14 @@ TEST_P(HealthRiskTest, GivesTheClassFactorsAndTheRoundedRisks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HealthRiskTest,
-    testing::Values(
-        RiskCase{"Class1AtPdk", 1, 0.15, 0.15, "7,5", "2,4", "0,0924", "0,092"},
-        RiskCase{"Class2AtHalfPdk", 2, 1.5, 3, "6", "1,31", "0,3755", "0,375"},
-        RiskCase{"Class3AtPdk", 3, 0.06, 0.06, "4,5", "1", "0,9336", "0,934"},
-        RiskCase{"Class4AtTwicePdk", 4, 3, 1.5, "3", "0,86", "0,9998", "1"},
-        RiskCase{"Class1AtHundredPdk", 1, 15, 0.15, "7,5", "2,4", "1", "1"},
-        RiskCase{"Class2AtHundredPdk", 2, 300, 3, "6", "1,31", "1", "1"},
-        RiskCase{"Class3AtHundredPdk", 3, 6, 0.06, "4,5", "1", "1", "1"},
-        RiskCase{"Class4AtHundredPdk", 4, 150, 1.5, "3", "0,86", "1", "1"}),
+    testing::Values(RiskCase{"Class1AtPdk", 1, 0.15, 0.15, "7,5", "2,4", "0,0924", "0,092"},
+                    RiskCase{"Class2AtHalfPdk", 2, 1.5, 3, "6", "1,31", "0,3755", "0,375"},
+                    RiskCase{"Class3AtPdk", 3, 0.06, 0.06, "4,5", "1", "0,9336", "0,934"},
+                    RiskCase{"Class4AtTwicePdk", 4, 3, 1.5, "3", "0,86", "0,9998", "1"},
+                    RiskCase{"Class1AtHundredPdk", 1, 15, 0.15, "7,5", "2,4", "1", "1"},
+                    RiskCase{"Class2AtHundredPdk", 2, 300, 3, "6", "1,31", "1", "1"},
+                    RiskCase{"Class3AtHundredPdk", 3, 6, 0.06, "4,5", "1", "1", "1"},
+                    RiskCase{"Class4AtHundredPdk", 4, 150, 1.5, "3", "0,86", "1", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Reference values worked out to 300 bits from the same doubles, the class factors

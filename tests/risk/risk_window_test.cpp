@@ -169,23 +169,50 @@ void RiskWindowTest::failureStopsAtItsPollutant_data() {
   QTest::addColumn<QString>("kon");
   QTest::addColumn<QString>("pdk");
   QTest::addColumn<QString>("message");
-  QTest::newRow("class 0") << "0" << "0,1" << "0,1" << "Floating point division by zero.";
-  QTest::newRow("class 5") << "5" << "0,1" << "0,1" << "Floating point division by zero.";
-  QTest::newRow("class 0, no concentration")
-      << "0" << "0" << "0,1" << "Invalid floating point operation.";
-  QTest::newRow("concentration 0") << "3" << "0" << "0,1" << "Floating point division by zero.";
-  QTest::newRow("ПДК 0") << "2" << "0,1" << "0" << "Floating point division by zero.";
-  QTest::newRow("class with a fraction") << "3,0" << "0,1" << "0,1"
+  QTest::newRow("class 0") << "0"
+                           << "0,1"
+                           << "0,1"
+                           << "Floating point division by zero.";
+  QTest::newRow("class 5") << "5"
+                           << "0,1"
+                           << "0,1"
+                           << "Floating point division by zero.";
+  QTest::newRow("class 0, no concentration") << "0"
+                                             << "0"
+                                             << "0,1"
+                                             << "Invalid floating point operation.";
+  QTest::newRow("concentration 0") << "3"
+                                   << "0"
+                                   << "0,1"
+                                   << "Floating point division by zero.";
+  QTest::newRow("ПДК 0") << "2"
+                         << "0,1"
+                         << "0"
+                         << "Floating point division by zero.";
+  QTest::newRow("class with a fraction") << "3,0"
+                                         << "0,1"
+                                         << "0,1"
                                          << "'3,0' is not a valid integer value.";
-  QTest::newRow("class missing") << "" << "0,1" << "0,1" << "'' is not a valid integer value.";
-  QTest::newRow("concentration missing")
-      << "3" << "" << "0,1" << "'' is not a valid floating point value.";
-  QTest::newRow("ПДК with a point") << "3" << "0,1" << "0.1"
-                                     << "'0.1' is not a valid floating point value.";
-  QTest::newRow("class read before concentration")
-      << "x" << "y" << "z" << "'x' is not a valid integer value.";
-  QTest::newRow("concentration read before ПДК")
-      << "3" << "y" << "z" << "'y' is not a valid floating point value.";
+  QTest::newRow("class missing") << ""
+                                 << "0,1"
+                                 << "0,1"
+                                 << "'' is not a valid integer value.";
+  QTest::newRow("concentration missing") << "3"
+                                         << ""
+                                         << "0,1"
+                                         << "'' is not a valid floating point value.";
+  QTest::newRow("ПДК with a point") << "3"
+                                    << "0,1"
+                                    << "0.1"
+                                    << "'0.1' is not a valid floating point value.";
+  QTest::newRow("class read before concentration") << "x"
+                                                   << "y"
+                                                   << "z"
+                                                   << "'x' is not a valid integer value.";
+  QTest::newRow("concentration read before ПДК") << "3"
+                                                 << "y"
+                                                 << "z"
+                                                 << "'y' is not a valid floating point value.";
 }
 
 void RiskWindowTest::failureStopsAtItsPollutant() {
@@ -325,12 +352,16 @@ void RiskWindowTest::diagramRelabelsLegendFromStore() {
                        Form10->Label5, Form10->Label6, Form10->Label7, Form10->Label8};
   QCOMPARE(labels[0]->text(), QStringLiteral("Label1"));
   Form10->Show();
-  const char* names[8] = {"пыль гипсовая",       "оксид углерода", "оксид азота",
-                          "пыль металлическая",  "пыль древесная", "пыль цемента",
-                          "абразивно-металлическая пыль", "углеводороды"};
+  const char* names[8] = {"пыль гипсовая",
+                          "оксид углерода",
+                          "оксид азота",
+                          "пыль металлическая",
+                          "пыль древесная",
+                          "пыль цемента",
+                          "абразивно-металлическая пыль",
+                          "углеводороды"};
   for (int k = 0; k < 8; ++k) QCOMPARE(labels[k]->text(), QString::fromUtf8(names[k]));
-  for (int k = 0; k < 8; ++k)
-    QVERIFY(labels[k]->geometry().right() < (k < 4 ? 248 : 529));
+  for (int k = 0; k < 8; ++k) QVERIFY(labels[k]->geometry().right() < (k < 4 ? 248 : 529));
 
   Form10->close();
   folder_->Write("Naz", "3", "диоксид азота");
@@ -353,7 +384,8 @@ void RiskWindowTest::contextMenuCopiesTheWholeGrid() {
   QCOMPARE(g->CopyAction()->text(), QStringLiteral("Копировать таблицу"));
   g->CopyAction()->trigger();
   const QString expected = QStringLiteral(
-      "       Названия ЗВ\t     ПДК\tКонцентрация\tКласс опасн.\tКоэф-т запаса\tКоэф-т изо-и\tРиск\n"
+      "       Названия ЗВ\t     ПДК\tКонцентрация\tКласс опасн.\tКоэф-т запаса\tКоэф-т "
+      "изо-и\tРиск\n"
       "пыль гипсовая\t0,15\t0,15\t1\t7,5\t2,4\t0,0924\n"
       "оксид углерода\t3\t1,5\t2\t6\t1,31\t0,3755\n"
       "оксид азота\t0,06\t0,06\t3\t4,5\t1\t0,9336\n"

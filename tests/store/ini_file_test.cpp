@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 class IniFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mirtal-ini-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("mirtal-ini-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     path_ = dir_ / "ridazoVI.ini";
@@ -91,7 +91,9 @@ TEST_F(IniFileTest, EveryByteOfTheCodePageSurvivesARoundTrip) {
 
 TEST_F(IniFileTest, ACharacterTheCodePageLacksIsWrittenAsQuestionMark) {
   IniFile ini(path_);
-  ini.Write("x", "1", "a\xE2\x98\xBA" "b");  // U+263A
+  ini.Write("x", "1",
+            "a\xE2\x98\xBA"
+            "b");  // U+263A
   EXPECT_EQ(ini.Read("x", "1"), "a?b");
 }
 

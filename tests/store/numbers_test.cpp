@@ -56,23 +56,21 @@ TEST_P(NumberTextTest, WritesFifteenSignificantDigitsWithTheSeparator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NumberTextTest,
-    testing::Values(TextCase{1700000, "1700000"}, TextCase{42080.256, "42080,256"},
-                    TextCase{0.0001, "0,0001"}, TextCase{0.00005, "5E-5"},
-                    TextCase{1e15, "1E15"}, TextCase{999999999999999.0, "999999999999999"},
-                    TextCase{1.0 / 3, "0,333333333333333"}, TextCase{-2.5, "-2,5"},
-                    TextCase{0, "0"}, TextCase{-0.0, "0"}, TextCase{0.34225, "0,34225"},
-                    TextCase{0.07883333333333334, "0,0788333333333333"},
-                    TextCase{0.032397260273972606, "0,0323972602739726"},
-                    TextCase{1.5e-10, "1,5E-10"}, TextCase{-1.25e20, "-1,25E20"},
-                    TextCase{123456789012345678.0, "1,23456789012346E17"},
-                    TextCase{9999999999999999.0, "1E16"}, TextCase{0.1 + 0.2, "0,3"},
-                    TextCase{5e-324, "4,94065645841247E-324"},
-                    // exactly on a half of the 15th digit: away from zero
-                    TextCase{100000000000000.5, "100000000000001"},
-                    TextCase{-100000000000000.5, "-100000000000001"},
-                    TextCase{1234567890123445.0, "1,23456789012345E15"},
-                    TextCase{28708594145305.25, "28708594145305,3"},
-                    TextCase{999999999999999.5, "1E15"}));
+    testing::Values(
+        TextCase{1700000, "1700000"}, TextCase{42080.256, "42080,256"}, TextCase{0.0001, "0,0001"},
+        TextCase{0.00005, "5E-5"}, TextCase{1e15, "1E15"},
+        TextCase{999999999999999.0, "999999999999999"}, TextCase{1.0 / 3, "0,333333333333333"},
+        TextCase{-2.5, "-2,5"}, TextCase{0, "0"}, TextCase{-0.0, "0"}, TextCase{0.34225, "0,34225"},
+        TextCase{0.07883333333333334, "0,0788333333333333"},
+        TextCase{0.032397260273972606, "0,0323972602739726"}, TextCase{1.5e-10, "1,5E-10"},
+        TextCase{-1.25e20, "-1,25E20"}, TextCase{123456789012345678.0, "1,23456789012346E17"},
+        TextCase{9999999999999999.0, "1E16"}, TextCase{0.1 + 0.2, "0,3"},
+        TextCase{5e-324, "4,94065645841247E-324"},
+        // exactly on a half of the 15th digit: away from zero
+        TextCase{100000000000000.5, "100000000000001"},
+        TextCase{-100000000000000.5, "-100000000000001"},
+        TextCase{1234567890123445.0, "1,23456789012345E15"},
+        TextCase{28708594145305.25, "28708594145305,3"}, TextCase{999999999999999.5, "1E15"}));
 
 TEST(NumberText, UsesTheSeparatorItIsGiven) {
   EXPECT_EQ(NumberText(12.5, '.'), "12.5");
@@ -90,13 +88,13 @@ TEST_P(TextToNumberTest, Accepts) {
   EXPECT_EQ(TextToNumber(GetParam().text, ','), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Accepted, TextToNumberTest,
-    testing::Values(ParseCase{" 12,5 ", 12.5}, ParseCase{"1,5E3", 1500}, ParseCase{"+7", 7},
-                    ParseCase{",", 0}, ParseCase{",5", 0.5}, ParseCase{"5,", 5},
-                    ParseCase{"-0,185", -0.185}, ParseCase{"2e-3", 0.002},
-                    ParseCase{"1E+2", 100}, ParseCase{"0,079", 0.079},
-                    ParseCase{"1e-400", 0}, ParseCase{"   228,3", 228.3}));
+INSTANTIATE_TEST_SUITE_P(Accepted, TextToNumberTest,
+                         testing::Values(ParseCase{" 12,5 ", 12.5}, ParseCase{"1,5E3", 1500},
+                                         ParseCase{"+7", 7}, ParseCase{",", 0},
+                                         ParseCase{",5", 0.5}, ParseCase{"5,", 5},
+                                         ParseCase{"-0,185", -0.185}, ParseCase{"2e-3", 0.002},
+                                         ParseCase{"1E+2", 100}, ParseCase{"0,079", 0.079},
+                                         ParseCase{"1e-400", 0}, ParseCase{"   228,3", 228.3}));
 
 class RejectedTextTest : public testing::TestWithParam<const char*> {};
 
@@ -107,9 +105,9 @@ TEST_P(RejectedTextTest, FailsWithTheTextInTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rejected, RejectedTextTest,
-                         testing::Values("12.5", "1 000", "", "   ", "-", "+", "E5",
-                                         "1\t", "\t1", "1,2,3", "1e", "1e+", "abc", "1,5x",
-                                         "1e99999", "--1", "0x10", "1,0 0"));
+                         testing::Values("12.5", "1 000", "", "   ", "-", "+", "E5", "1\t", "\t1",
+                                         "1,2,3", "1e", "1e+", "abc", "1,5x", "1e99999", "--1",
+                                         "0x10", "1,0 0"));
 
 TEST(TextToNumber, ThePointIsTheSeparatorWhenTheSettingSaysSo) {
   EXPECT_EQ(TextToNumber("12.5", '.'), 12.5);
@@ -151,13 +149,13 @@ TEST_P(TextToIntegerTest, Accepts) {
   EXPECT_EQ(TextToInteger(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Accepted, TextToIntegerTest,
-    testing::Values(IntCase{"3", 3}, IntCase{"  4", 4}, IntCase{"-2", -2}, IntCase{"+1", 1},
-                    IntCase{"$10", 16}, IntCase{"x1F", 31}, IntCase{"X1f", 31},
-                    IntCase{"0x10", 16}, IntCase{"0XfF", 255}, IntCase{"-$10", -16},
-                    IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", INT32_MIN},
-                    IntCase{"007", 7}));
+INSTANTIATE_TEST_SUITE_P(Accepted, TextToIntegerTest,
+                         testing::Values(IntCase{"3", 3}, IntCase{"  4", 4}, IntCase{"-2", -2},
+                                         IntCase{"+1", 1}, IntCase{"$10", 16}, IntCase{"x1F", 31},
+                                         IntCase{"X1f", 31}, IntCase{"0x10", 16},
+                                         IntCase{"0XfF", 255}, IntCase{"-$10", -16},
+                                         IntCase{"2147483647", 2147483647},
+                                         IntCase{"-2147483648", INT32_MIN}, IntCase{"007", 7}));
 
 class RejectedIntegerTest : public testing::TestWithParam<const char*> {};
 

@@ -89,18 +89,18 @@ TEST_P(StoreFileTest, SurvivesAReadAndAWriteWithEveryEntryIntact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, StoreFileTest,
-    testing::Values(
-        Fixture{"garbage", Garbage()},
-        Fixture{"nul_bytes", std::string("[Sec]\r\n1=a\0b\r\n2\0=c\r\n[\0]\r\n3=d\r\n", 27)},
-        Fixture{"ten_megabyte_line", "[God]\r\n1=" + std::string(10 * 1024 * 1024, 'x') +
-                                         "\r\n2=0,5\r\n"},
-        Fixture{"lf_only", "[Sec]\n1=0,342\n2=0,1\n[God]\n1=2,464\n"},
-        Fixture{"no_final_line_end", "[Sec]\r\n1=0,342\r\n2=0,1"},
-        Fixture{"header_without_bracket", "[Sec\r\n1=0,342\r\n[God]\r\n1=2\r\n"},
-        Fixture{"twice", "[Sec]\r\n1=first\r\n1=second\r\n[sec]\r\n1=third\r\n"},
-        Fixture{"long_value", "[Naz]\r\n1=" + std::string(5000, 'n') + "\r\n"},
-        Fixture{"utf8", "[Naz]\r\n1=\xD0\xBF\xD1\x8B\xD0\xBB\xD1\x8C\r\n"},
-        Fixture{"cr_only", "[Sec]\r1=0,1\r2=0,2\r"}),
+    testing::Values(Fixture{"garbage", Garbage()},
+                    Fixture{"nul_bytes",
+                            std::string("[Sec]\r\n1=a\0b\r\n2\0=c\r\n[\0]\r\n3=d\r\n", 27)},
+                    Fixture{"ten_megabyte_line",
+                            "[God]\r\n1=" + std::string(10 * 1024 * 1024, 'x') + "\r\n2=0,5\r\n"},
+                    Fixture{"lf_only", "[Sec]\n1=0,342\n2=0,1\n[God]\n1=2,464\n"},
+                    Fixture{"no_final_line_end", "[Sec]\r\n1=0,342\r\n2=0,1"},
+                    Fixture{"header_without_bracket", "[Sec\r\n1=0,342\r\n[God]\r\n1=2\r\n"},
+                    Fixture{"twice", "[Sec]\r\n1=first\r\n1=second\r\n[sec]\r\n1=third\r\n"},
+                    Fixture{"long_value", "[Naz]\r\n1=" + std::string(5000, 'n') + "\r\n"},
+                    Fixture{"utf8", "[Naz]\r\n1=\xD0\xBF\xD1\x8B\xD0\xBB\xD1\x8C\r\n"},
+                    Fixture{"cr_only", "[Sec]\r1=0,1\r2=0,2\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreFile, TheFirstSectionAndKeyCountAndLongValuesAreCut) {
@@ -143,7 +143,8 @@ TEST(StoreFile, AWriterKilledAtRandomMomentsNeverLeavesABrokenFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::string value = ini.Read("kon", "3");
-    ASSERT_TRUE(value == oldValue || value == newValue) << "round " << round << " size " << value.size() << " [" << value.substr(0, 20) << "]";
+    ASSERT_TRUE(value == oldValue || value == newValue)
+        << "round " << round << " size " << value.size() << " [" << value.substr(0, 20) << "]";
     for (int k = 1; k <= 8; ++k)
       ASSERT_EQ(ini.Read("Naz", std::to_string(k)), "name " + std::to_string(k));
   }

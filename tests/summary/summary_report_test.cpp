@@ -11,8 +11,13 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::array<const char*, 8>;
 
-const Texts kNames = {"пыль; гипсовая", "оксид \"углерода\"", "оксид азота", "пыль металлическая",
-                      "пыль древесная", "пыль цемента", "абразивно-металлическая пыль",
+const Texts kNames = {"пыль; гипсовая",
+                      "оксид \"углерода\"",
+                      "оксид азота",
+                      "пыль металлическая",
+                      "пыль древесная",
+                      "пыль цемента",
+                      "абразивно-металлическая пыль",
                       "углеводороды"};
 const Texts kPdk = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
 const Texts kClasses = {"3", "4", "3", "3", "3", "3", "3", "4"};
@@ -24,9 +29,9 @@ const Texts kRisk = {"0,092", "0,375", "0", "0", "0", "0", "0", "0"};
 class SummaryReportTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mirtal-report-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("mirtal-report-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -92,7 +97,8 @@ TEST_F(SummaryReportTest, FullStoreGivesEverySection) {
   EXPECT_EQ(report.concentrations[1].name, "пыль древесная");
   EXPECT_TRUE(report.missingInTable.empty());
   EXPECT_EQ(report.missingBeyondTable,
-            std::vector<std::string>{"Концентрации (раздел kon) не сохранены для веществ 1, 3, 4, 6, 7, 8."});
+            std::vector<std::string>{
+                "Концентрации (раздел kon) не сохранены для веществ 1, 3, 4, 6, 7, 8."});
 }
 
 // The class comes from the total of the stored КОП figures, the one the window's box shows.

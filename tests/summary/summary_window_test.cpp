@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "summary/summary_window.h"
 #include "summary/report_file.h"
+#include "summary/summary_window.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
@@ -17,12 +17,16 @@ using mirtal::test::ProgramFolder;
 namespace {
 
 const char* const kHeaders[] = {"       Названия ЗВ", "     ПДК",         "Класс вещества",
-                                "Выбросы ЗВ (сек)",  "Выбросы ЗВ (год)", "       КОП",
+                                "Выбросы ЗВ (сек)",   "Выбросы ЗВ (год)", "       КОП",
                                 "       Риск"};
-const char* const kNames[] = {"пыль гипсовая",      "оксид углерода",
-                              "оксид азота",        "пыль металлическая",
-                              "пыль древесная",     "пыль цемента",
-                              "абразивно-металлическая пыль", "углеводороды"};
+const char* const kNames[] = {"пыль гипсовая",
+                              "оксид углерода",
+                              "оксид азота",
+                              "пыль металлическая",
+                              "пыль древесная",
+                              "пыль цемента",
+                              "абразивно-металлическая пыль",
+                              "углеводороды"};
 const char* const kPdk[] = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
 const char* const kClasses[] = {"3", "4", "3", "3", "3", "3", "3", "4"};
 const char* const kSec[] = {"0,342", "0,079", "0,021", "0,005", "0,118", "0,03", "0,002", "0,561"};
@@ -54,13 +58,13 @@ struct Dialog {
 };
 
 void UseDialog(Dialog& dialog) {
-  SetReportPathChooser([&dialog](QWidget*, const QString& suggested, const QString& filters,
-                                 QString* chosenFilter) {
-    dialog.suggested << suggested;
-    dialog.filters << filters;
-    if (!dialog.filter.isEmpty()) *chosenFilter = dialog.filter;
-    return dialog.answer;
-  });
+  SetReportPathChooser(
+      [&dialog](QWidget*, const QString& suggested, const QString& filters, QString* chosenFilter) {
+        dialog.suggested << suggested;
+        dialog.filters << filters;
+        if (!dialog.filter.isEmpty()) *chosenFilter = dialog.filter;
+        return dialog.answer;
+      });
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -71,7 +75,8 @@ QByteArray FileBytes(const QString& path) {
 // The text of a PDF page by page, as poppler's pdftotext lays it out.
 QStringList PdfPages(const QString& path) {
   QProcess tool;
-  tool.start(QStringLiteral(MIRTAL_PDFTOTEXT), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  tool.start(QStringLiteral(MIRTAL_PDFTOTEXT),
+             {QStringLiteral("-layout"), path, QStringLiteral("-")});
   if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
   QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
   if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
@@ -216,17 +221,17 @@ class SummaryWindowTest : public QObject {
     form.Show();
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
-    const QString expected = Q(
-        "       Названия ЗВ\t     ПДК\tКласс вещества\tВыбросы ЗВ (сек)\tВыбросы ЗВ (год)\t"
-        "       КОП\t       Риск\n"
-        "пыль гипсовая\t0,15\t3\t0,342\t1,234\t8,2267\t0,092\n"
-        "оксид углерода\t3\t4\t0,079\t12,5\t3,6125\t0,375\n"
-        "оксид азота\t0,06\t3\t0,021\t0,456\t7,6\t0\n"
-        "пыль металлическая\t0,04\t3\t0,005\t0,021\t0,525\t0\n"
-        "пыль древесная\t0,1\t3\t0,118\t3,7\t37\t0\n"
-        "пыль цемента\t0,1\t3\t0,03\t0,85\t8,5\t0\n"
-        "абразивно-металлическая пыль\t0,04\t3\t0,002\t0\t0\t0\n"
-        "углеводороды\t1,5\t4\t0,561\t2,345\t1,495\t0\n");
+    const QString expected =
+        Q("       Названия ЗВ\t     ПДК\tКласс вещества\tВыбросы ЗВ (сек)\tВыбросы ЗВ (год)\t"
+          "       КОП\t       Риск\n"
+          "пыль гипсовая\t0,15\t3\t0,342\t1,234\t8,2267\t0,092\n"
+          "оксид углерода\t3\t4\t0,079\t12,5\t3,6125\t0,375\n"
+          "оксид азота\t0,06\t3\t0,021\t0,456\t7,6\t0\n"
+          "пыль металлическая\t0,04\t3\t0,005\t0,021\t0,525\t0\n"
+          "пыль древесная\t0,1\t3\t0,118\t3,7\t37\t0\n"
+          "пыль цемента\t0,1\t3\t0,03\t0,85\t8,5\t0\n"
+          "абразивно-металлическая пыль\t0,04\t3\t0,002\t0\t0\t0\n"
+          "углеводороды\t1,5\t4\t0,561\t2,345\t1,495\t0\n");
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     QCOMPARE(errors.Messages(), QStringList{});
   }
@@ -243,7 +248,8 @@ class SummaryWindowTest : public QObject {
     form.Show();
     form.Button2->click();
     QCOMPARE(dialog.filters, QStringList{Q("Отчёт PDF (*.pdf);;Таблица CSV (*.csv)")});
-    const QString name = Q("Итоговая таблица ") + QDate::currentDate().toString(u"yyyy-MM-dd") + ".pdf";
+    const QString name =
+        Q("Итоговая таблица ") + QDate::currentDate().toString(u"yyyy-MM-dd") + ".pdf";
     QCOMPARE(QFileInfo(dialog.suggested.value(0)).fileName(), name);
     // Cancelled: nothing is written and nothing is reported.
     QCOMPARE(errors.Messages(), QStringList{});
@@ -267,11 +273,16 @@ class SummaryWindowTest : public QObject {
     QTest::addColumn<QByteArray>("start");
     const QString pdf = mirtal::PdfReportFilter();
     const QString csv = mirtal::CsvReportFilter();
-    QTest::newRow("csv filter, no suffix") << Q("отчёт") << csv << Q("отчёт.csv") << QByteArray("\xEF\xBB\xBF");
-    QTest::newRow("pdf filter, no suffix") << Q("отчёт") << pdf << Q("отчёт.pdf") << QByteArray("%PDF-");
-    QTest::newRow("csv suffix, pdf filter") << Q("t.CSV") << pdf << Q("t.CSV") << QByteArray("\xEF\xBB\xBF");
-    QTest::newRow("pdf suffix, csv filter") << Q("t.pdf") << csv << Q("t.pdf") << QByteArray("%PDF-");
-    QTest::newRow("other suffix") << Q("t.txt") << csv << Q("t.txt.csv") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("csv filter, no suffix")
+        << Q("отчёт") << csv << Q("отчёт.csv") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("pdf filter, no suffix")
+        << Q("отчёт") << pdf << Q("отчёт.pdf") << QByteArray("%PDF-");
+    QTest::newRow("csv suffix, pdf filter")
+        << Q("t.CSV") << pdf << Q("t.CSV") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("pdf suffix, csv filter")
+        << Q("t.pdf") << csv << Q("t.pdf") << QByteArray("%PDF-");
+    QTest::newRow("other suffix") << Q("t.txt") << csv << Q("t.txt.csv")
+                                  << QByteArray("\xEF\xBB\xBF");
   }
   void suffixOrFilterDecidesTheType() {
     QFETCH(QString, answer);
@@ -305,8 +316,10 @@ class SummaryWindowTest : public QObject {
     form.Button2->click();
     QCOMPARE(errors.Messages(), QStringList{});
     const QByteArray csv = FileBytes(dir + "/итог.csv");
-    QVERIFY(csv.startsWith("\xEF\xBB\xBF" "Названия ЗВ;ПДК;Класс вещества;Выбросы ЗВ (сек);"
-                           "Выбросы ЗВ (год);КОП;Риск\r\n"));
+    QVERIFY(
+        csv.startsWith("\xEF\xBB\xBF"
+                       "Названия ЗВ;ПДК;Класс вещества;Выбросы ЗВ (сек);"
+                       "Выбросы ЗВ (год);КОП;Риск\r\n"));
     QVERIFY(csv.contains("\r\n\"оксид; углерода\";3;4;0,079;12,5;3,6125;0,375\r\n"));
     QVERIFY(csv.endsWith("\r\nИтого:;;;1,158;21,106;66,9592;0,467\r\n"));
     QCOMPARE(folder.StoreBytes(), before);
@@ -347,8 +360,9 @@ class SummaryWindowTest : public QObject {
     QVERIFY(lines.contains(Q("2 оксид углерода 0,785")));
     QVERIFY(lines.contains(Q("8 углеводороды 0,25")));
     QVERIFY(lines.contains(Q("mirtal — Расчет выбросов строительной площадки Страница 1 из 1")));
-    QVERIFY(pages[0].simplified().contains(
-        Q("Недостающие данные – Концентрации (раздел kon) не сохранены для веществ 1, 3, 4, 5, 6, 7.")));
+    QVERIFY(
+        pages[0].simplified().contains(Q("Недостающие данные – Концентрации (раздел kon) не "
+                                         "сохранены для веществ 1, 3, 4, 5, 6, 7.")));
     // The report went through a temporary file that is gone.
     files << Q("итог.pdf");
     files.sort();
@@ -360,7 +374,8 @@ class SummaryWindowTest : public QObject {
   void longReportHasAFooterOnEveryPage() {
     ProgramFolder folder;
     WriteAll(folder);
-    for (int i = 1; i <= 8; ++i) folder.Write("Naz", std::to_string(i), QString(Q("пыль ")).repeated(80).toStdString());
+    for (int i = 1; i <= 8; ++i)
+      folder.Write("Naz", std::to_string(i), QString(Q("пыль ")).repeated(80).toStdString());
     const QString dir = QString::fromStdString(folder.Path().string());
     ErrorRecorder errors;
     Dialog dialog{dir + "/long.pdf", {}, {}, {}};
@@ -373,7 +388,8 @@ class SummaryWindowTest : public QObject {
     QVERIFY(pages.size() >= 2);
     for (int p = 0; p < pages.size(); ++p) {
       const QString footer = Q("mirtal — Расчет выбросов строительной площадки Страница %1 из %2")
-                                 .arg(p + 1).arg(pages.size());
+                                 .arg(p + 1)
+                                 .arg(pages.size());
       QVERIFY2(Lines(pages[p]).contains(footer), qPrintable(footer));
     }
     QVERIFY(pages[1].contains(Q("Названия ЗВ")));
@@ -395,11 +411,12 @@ class SummaryWindowTest : public QObject {
     const QStringList pages = PdfPages(dir + "/part.pdf");
     QCOMPARE(pages.size(), 1);
     const QString text = pages[0].simplified();
-    for (const char* note : {"Столбец «Выбросы ЗВ (год)» (раздел God): нет данных; итог не подсчитан.",
-                             "Столбец «КОП» (раздел kop): нет данных; итог не подсчитан.",
-                             "Столбец «Риск» (раздел risk): нет данных; итог не подсчитан.",
-                             "Класс опасности не указан: в разделе kop нет всех восьми значений КОП.",
-                             "Концентрации (раздел kon) не сохранены ни для одного вещества."})
+    for (const char* note :
+         {"Столбец «Выбросы ЗВ (год)» (раздел God): нет данных; итог не подсчитан.",
+          "Столбец «КОП» (раздел kop): нет данных; итог не подсчитан.",
+          "Столбец «Риск» (раздел risk): нет данных; итог не подсчитан.",
+          "Класс опасности не указан: в разделе kop нет всех восьми значений КОП.",
+          "Концентрации (раздел kon) не сохранены ни для одного вещества."})
       QVERIFY2(text.contains(Q(note)), note);
     QVERIFY(Lines(pages[0]).contains(Q("Итого: 1,158")));
     QVERIFY(!text.contains(Q("Источник относится")));
