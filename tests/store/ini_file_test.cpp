@@ -113,8 +113,11 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
   EXPECT_THROW(IniFile(folder).Write("Sec", "1", "1"), Error);
   EXPECT_EQ(IniFile(folder).Read("Sec", "1"), "");
   EXPECT_EQ(good.Read("Sec", "1"), "0,5");
+  // Beside the store only its writers' lock file, and nothing for the refused writes.
+  const fs::path lock = dir_ / "ridazoVI.ini.lock";
   for (const auto& entry : fs::directory_iterator(dir_))
-    EXPECT_TRUE(entry.path() == path_ || entry.path() == folder) << entry.path();
+    EXPECT_TRUE(entry.path() == path_ || entry.path() == folder || entry.path() == lock)
+        << entry.path();
 }
 
 TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {
