@@ -101,7 +101,7 @@ std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines, S
 }  // namespace
 
 std::string IniFile::Read(std::string_view section, std::string_view key) const {
-  const auto data = store_file::ReadWhole(path_);
+  const auto data = store_file::ReadCurrent(path_);
   if (!data) return {};
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);

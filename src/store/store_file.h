@@ -5,13 +5,18 @@
 #include <optional>
 #include <string>
 
-// The file operations of the store on each system: whole-file reads without a lock,
-// and replacements serialised across processes by a lock file beside the store.
+// The file operations of the store on each system: whole-file reads, and
+// replacements serialised across processes by a lock file beside the store.
 namespace mirtal::store_file {
 
 // The whole file, or nothing when it cannot be read (absent, a folder, or
 // unreadable); `absent` tells whether there is no file there at all.
 std::optional<std::string> ReadWhole(const std::filesystem::path& path, bool* absent = nullptr);
+
+// The whole file as a reader sees it, never a replacement half done; nothing when
+// it cannot be read. Readers take no lock where replacing a file is atomic; on
+// Windows, where a file that is open cannot be replaced, they share the lock.
+std::optional<std::string> ReadCurrent(const std::filesystem::path& path);
 
 // The file that a write of `path` replaces: the end of its chain of links, or
 // `path` itself; nothing when the links cannot be followed.

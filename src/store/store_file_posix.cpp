@@ -115,6 +115,8 @@ std::optional<std::string> ReadWhole(const fs::path& path, bool* absent) {
   return data;
 }
 
+std::optional<std::string> ReadCurrent(const fs::path& path) { return ReadWhole(path); }
+
 std::optional<fs::path> WriteTarget(const fs::path& path) {
   fs::path at = path;
   // As many links as the system itself follows.

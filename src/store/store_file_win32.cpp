@@ -43,6 +43,26 @@ void RemoveStrays(const fs::path& target) {
   }
 }
 
+// A file that someone holds open cannot be replaced; our readers wait for the
+// writers' lock, and another program's hold is waited out for a while.
+bool MoveOver(const fs::path& from, const fs::path& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
+      return false;
+    Sleep(10);
+  }
+}
+
+// The lock file of a store, opened for locking; invalid when it cannot be opened.
+HANDLE OpenLock(const fs::path& target, DWORD disposition) {
+  return CreateFileW((fs::path(target) += L".lock").c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 // Writes the new content beside the target, flushes it and moves it over the target,
 // so a crash or a full disk leaves the old file whole.
 bool ReplaceFile(const fs::path& target, const std::string& content) {
@@ -70,8 +90,7 @@ bool ReplaceFile(const fs::path& target, const std::string& content) {
   }
   ok = ok && FlushFileBuffers(file.get()) != 0;
   ok = file.Close() && ok;
-  ok = ok && MoveFileExW(temp.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  ok = ok && MoveOver(temp, target);
   if (!ok) DeleteFileW(temp.c_str());
   return ok;
 }
@@ -100,6 +119,17 @@ std::optional<std::string> ReadWhole(const fs::path& path, bool* absent) {
   return data;
 }
 
+std::optional<std::string> ReadCurrent(const fs::path& path) {
+  // Before any write there is no lock file, and nothing to wait for.
+  const auto target = WriteTarget(path);
+  const Handle lock(target ? OpenLock(*target, OPEN_EXISTING) : INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  const bool shared = lock.Valid() && LockFileEx(lock.get(), 0, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  auto data = ReadWhole(target ? *target : path);
+  if (shared) UnlockFileEx(lock.get(), 0, MAXDWORD, MAXDWORD, &whole);
+  return data;
+}
+
 std::optional<fs::path> WriteTarget(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -122,9 +152,7 @@ std::optional<fs::path> WriteTarget(const fs::path& path) {
 bool ReplaceLocked(const fs::path& target,
                    const std::function<std::optional<std::string>()>& content) {
   // Not shared for deletion: the lock file stays while anyone holds it.
-  const Handle lock(CreateFileW((fs::path(target) += L".lock").c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  const Handle lock(OpenLock(target, OPEN_ALWAYS));
   if (!lock.Valid()) return false;
   OVERLAPPED whole{};
   if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;

@@ -120,7 +120,33 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
         << entry.path();
 }
 
+// Folder names beyond the system's narrow code page: the path reaches the system
+// whole, and the message names it in UTF-8.
+TEST_F(IniFileTest, AFolderWithACyrillicNameIsWrittenAndARefusalNamesItInUtf8) {
+  const fs::path folder = dir_ / PathFromText("Иван") / PathFromText("Мирталь");
+  fs::create_directories(folder);
+  IniFile ini(folder / "ridazoVI.ini");
+  ini.Write("Naz", "1", "пыль гипсовая");
+  EXPECT_EQ(IniFile(folder / "ridazoVI.ini").Read("Naz", "1"), "пыль гипсовая");
+  EXPECT_TRUE(fs::exists(folder / "ridazoVI.ini"));
+
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  try {
+    IniFile(folder / PathFromText("нет") / "ridazoVI.ini").Write("Naz", "1", "x");
+    FAIL() << "the write went through";
+  } catch (const Error& e) {
+    const std::string end =
+        separator + "Иван" + separator + "Мирталь" + separator + "нет" + separator + "ridazoVI.ini";
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Unable to write to ", 0), 0u) << message;
+    EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
+  }
+}
+
 TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need a privilege on Windows";
+#endif
   // A link to itself: there is something at the path, and it cannot be opened.
   fs::create_symlink(path_.filename(), path_);
   IniFile ini(path_);

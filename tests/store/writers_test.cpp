@@ -88,6 +88,27 @@ TEST_F(WritersTest, WritersOnThreadsOfDistinctKeysLeaveEveryEntry) {
   EXPECT_EQ(Names(dir_), kStoreAndLock);
 }
 
+// Readers take no lock, and one reading at the moment of a replacement makes no
+// write fail.
+TEST_F(WritersTest, ReadsAtTheMomentOfAReplacementNeitherFailNorMakeAWriteFail) {
+  IniFile(path_).Write("Naz", "1", "kept");
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      const IniFile ini(path_);
+      while (!done) wrong += ini.Read("Naz", "1") != "kept";
+    });
+  }
+  IniFile ini(path_);
+  for (int k = 0; k < 100; ++k) ini.Write("kon", "1", std::to_string(k));
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(ini.Read("kon", "1"), "99");
+}
+
 // Files beside the store that look like temporary files of some writer: only the
 // store's own are a dead writer's, and they go at the next write.
 TEST_F(WritersTest, AWriteRemovesTheStoresOwnStrayTemporaryFilesOnly) {
