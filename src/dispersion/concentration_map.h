@@ -105,4 +105,7 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
                                            const MapGrid& grid, unsigned threads,
                                            MapProgress* progress = nullptr);
 
+// The field between its nodes, linear along each axis; nothing outside the grid.
+std::optional<double> FieldAt(const ConcentrationField& field, double x, double y);
+
 }  // namespace mirtal

@@ -43,6 +43,8 @@ std::optional<std::string> ValueProblem(int row, int column, double v) {
   return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<double> NumberIn(std::string_view text, char separator) {
   try {
     return TextToNumber(text, separator);
@@ -50,8 +52,6 @@ std::optional<double> NumberIn(std::string_view text, char separator) {
     return std::nullopt;  // the caller names the field
   }
 }
-
-}  // namespace
 
 double FieldNumber(std::string_view field, std::string_view text, char separator) {
   const auto v = NumberIn(text, separator);

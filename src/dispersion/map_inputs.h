@@ -36,6 +36,9 @@ struct MapRequest {
   std::vector<double> levels;  // shares of the ПДК
 };
 
+// The number a text holds, or nothing.
+std::optional<double> NumberIn(std::string_view text, char separator);
+
 // The number a field holds; fails with a message naming the field when its text is none.
 double FieldNumber(std::string_view field, std::string_view text, char separator);
 

@@ -155,6 +155,11 @@ MapSettings DefaultMapSettings(double starX, double starY, double pictureHeight)
   return m;
 }
 
+void CheckSettings(const MapSettings& settings) {
+  if (!(settings.scale > 0)) throw Error("Масштаб плана должен быть больше 0.");
+  CheckRequest(settings.request);
+}
+
 std::filesystem::path MapSettingsPath() { return ResultsStorePath().parent_path() / "karta.ini"; }
 
 LoadedMapSettings ReadMapSettings(const std::filesystem::path& path, const MapSettings& defaults) {

@@ -27,6 +27,9 @@ PlanPoint PixelOnPlan(double px, double py, double height, double scale);
 // The defaults: the site's source at the star, all 100 %, the usual weather and levels.
 MapSettings DefaultMapSettings(double starX, double starY, double pictureHeight);
 
+// Fails with a message naming the first setting a map cannot be calculated from.
+void CheckSettings(const MapSettings& settings);
+
 // karta.ini, in the folder of the results store.
 std::filesystem::path MapSettingsPath();
 
