@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +54,11 @@ QString Rounded(double v, int digits = 4) {
   return Q(mirtal::RoundedText(v, digits, mirtal::DecimalSeparator()));
 }
 
+MapPathChooser& Chooser() {
+  static MapPathChooser chooser;
+  return chooser;
+}
+
 [[noreturn]] void Refused(const QString& path) { throw Error("Unable to write to " + Utf8(path)); }
 
 QLineEdit* NumberEdit(QWidget* parent, const char* name) {
@@ -73,6 +80,8 @@ double Read(const QLineEdit* edit, const char* field) {
 }
 
 }  // namespace
+
+void SetMapPathChooser(MapPathChooser chooser) { Chooser() = std::move(chooser); }
 
 struct TMapForm::Run {
   mirtal::MapProgress progress;
@@ -233,6 +242,7 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   ResultLabel->setWordWrap(true);
   ResultLabel->setTextFormat(Qt::PlainText);
   ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ResultLabel->setMinimumHeight(2 * ResultLabel->fontMetrics().lineSpacing() + 4);
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setVisible(false);
@@ -275,6 +285,8 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
           [this] { OneDirectionButton->setChecked(true); });
   connect(SpeedEdit, &QLineEdit::textEdited, this, [this] { OneSpeedButton->setChecked(true); });
   poll_.setInterval(kPollMilliseconds);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  exportFolder_ = QFileInfo(documents).isDir() ? documents : QDir::homePath();
 
   // The plan is the isoline picture's backdrop, looked up in the working directory; without
   // it the map is drawn on a blank of the picture's size.
@@ -296,6 +308,10 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_);
   ShowPlanAndSources(loaded.settings);
   MapView->ShowAll();
+  // The least size is settled once, before the window first shows; texts that come and go
+  // later do not move it.
+  outer->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumSize(outer->minimumSize());
 }
 
 TMapForm::~TMapForm() { StopRun(); }
@@ -589,23 +605,31 @@ void TMapForm::ShowPointer(double x, double y) {
 }
 
 void TMapForm::ExportClick() {
-  QString filter;
   const QString png = QStringLiteral("Рисунок PNG (*.png)");
   const QString pdf = QStringLiteral("Документ PDF (*.pdf)");
   const QString csv = QStringLiteral("Сетка CSV (*.csv)");
-  QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Экспорт карты"), QStringLiteral("karta.png"),
-      png + QStringLiteral(";;") + pdf + QStringLiteral(";;") + csv, &filter);
+  const QString filters = png + QStringLiteral(";;") + pdf + QStringLiteral(";;") + csv;
+  const QString suggested = QDir(exportFolder_).filePath(QStringLiteral("karta.png"));
+  QString filter = png;
+  QString path = Chooser() ? Chooser()(this, suggested, filters, &filter)
+                           : QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт карты"),
+                                                          suggested, filters, &filter);
   if (path.isEmpty()) return;
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix == QStringLiteral("pdf") || (suffix.isEmpty() && filter == pdf)) {
-    if (suffix.isEmpty()) path += QStringLiteral(".pdf");
+  exportFolder_ = QFileInfo(path).absolutePath();
+  // The name's own suffix decides; a bare name takes the chosen filter's.
+  QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("pdf") &&
+      suffix != QStringLiteral("csv")) {
+    suffix = filter == pdf   ? QStringLiteral("pdf")
+             : filter == csv ? QStringLiteral("csv")
+                             : QStringLiteral("png");
+    path += u'.' + suffix;
+  }
+  if (suffix == QStringLiteral("pdf")) {
     ExportPdf(path);
-  } else if (suffix == QStringLiteral("csv") || (suffix.isEmpty() && filter == csv)) {
-    if (suffix.isEmpty()) path += QStringLiteral(".csv");
+  } else if (suffix == QStringLiteral("csv")) {
     ExportCsv(path);
   } else {
-    if (suffix.isEmpty()) path += QStringLiteral(".png");
     ExportPng(path);
   }
 }

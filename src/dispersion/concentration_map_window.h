@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -24,6 +25,12 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+
+// The save dialog of "Экспорт…": returns the chosen path, empty when cancelled, and sets
+// the chosen filter. Tests put a chooser of their own in its place.
+using MapPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
+                                             const QString& filters, QString* chosenFilter)>;
+void SetMapPathChooser(MapPathChooser chooser);
 
 // A finished map: the field with its isolines and what it was calculated for.
 struct TMapOutcome {
@@ -118,4 +125,5 @@ class TMapForm final : public mirtal::TForm {
   mirtal::MapSettings used_;  // what the shown map was calculated from
   QString usedPollutant_;
   QString resultText_;
+  QString exportFolder_;  // where the last export went in this run
 };
