@@ -84,6 +84,8 @@ double Read(const QLineEdit* edit, const char* field) {
 void SetMapPathChooser(MapPathChooser chooser) { Chooser() = std::move(chooser); }
 
 struct TMapForm::Run {
+  mirtal::MapSettings settings;  // what it calculates, shown with its map
+  QString pollutant;
   mirtal::MapProgress progress;
   std::atomic<bool> finished{false};
   std::optional<TMapOutcome> outcome;
@@ -485,32 +487,31 @@ void TMapForm::CalculateClick() {
   }
   StatusLabel->setText(fileNotice_);
 
-  used_ = settings;
-  usedPollutant_ = PollutantName();
-  ShowPlanAndSources(settings);
-  CalculateButton->setEnabled(false);
-  ExportButton->setEnabled(false);
-  ResultLabel->setText(QStringLiteral("Идёт расчёт…"));
-
-  run_ = std::make_unique<Run>();
-  Run& run = *run_;
-  run.clock.start();
+  auto run = std::make_unique<Run>();
+  run->settings = settings;
+  run->pollutant = PollutantName();
+  run->clock.start();
   std::vector<TMapLevel> levels = MapLevels(request.levels);
-  run.thread = std::thread([&run, sources, request, grid = *grid, pdk, levels]() mutable {
+  Run* r = run.get();
+  run->thread = std::thread([r, sources, request, grid = *grid, pdk, levels]() mutable {
     try {
       mirtal::ConcentrationField field =
           mirtal::ComputeConcentrationMap(sources, request.weather, request.wind, grid,
-                                          std::thread::hardware_concurrency(), &run.progress);
+                                          std::thread::hardware_concurrency(), &r->progress);
       if (!field.cancelled) {
         for (TMapLevel& level : levels)
           level.lines = mirtal::TraceIsoline(field.grid, field.c, level.share * pdk);
-        run.outcome = TMapOutcome{std::move(field), std::move(levels), pdk, 0};
+        r->outcome = TMapOutcome{std::move(field), std::move(levels), pdk, 0};
       }
     } catch (...) {
-      run.failure = std::current_exception();
+      r->failure = std::current_exception();
     }
-    run.finished.store(true, std::memory_order_release);
+    r->finished.store(true, std::memory_order_release);
   });
+  run_ = std::move(run);
+  CalculateButton->setEnabled(false);
+  ExportButton->setEnabled(false);
+  ResultLabel->setText(QStringLiteral("Идёт расчёт…"));
   poll_.start();
 }
 
@@ -539,11 +540,20 @@ void TMapForm::PollRun() {
     std::rethrow_exception(done->failure);
   }
   if (!done->outcome) {
-    ResultLabel->setText(QStringLiteral("Расчёт прерван."));
+    ShowStopped();
     return;
   }
   done->outcome->seconds = seconds;
+  used_ = std::move(done->settings);
+  usedPollutant_ = done->pollutant;
   Finish(std::move(*done->outcome));
+}
+
+void TMapForm::ShowStopped() {
+  // The map of the calculation before, if any, stays on show.
+  ResultLabel->setText(outcome_ ? QStringLiteral("Расчёт прерван; на карте прежний расчёт. ") +
+                                      resultText_
+                                : QStringLiteral("Расчёт прерван."));
 }
 
 void TMapForm::Finish(TMapOutcome outcome) {
@@ -561,6 +571,7 @@ void TMapForm::Finish(TMapOutcome outcome) {
                          Number(mirtal::RoundScaled(1000, f.maxSpeed)),
                          Number(mirtal::RoundScaled(1000, outcome.seconds)));
   ResultLabel->setText(resultText_);
+  ShowPlanAndSources(used_);
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
   MapView->SetMap(outcome.levels, TMapMaximum{at, QStringLiteral("%1 мг/м³").arg(Rounded(f.max))},
                   extent);
@@ -577,7 +588,7 @@ void TMapForm::StopRun() {
   ProgressBar->setVisible(false);
   AbortButton->setVisible(false);
   ExportButton->setEnabled(true);
-  ResultLabel->setText(QStringLiteral("Расчёт прерван."));
+  ShowStopped();
   CheckCells();
 }
 

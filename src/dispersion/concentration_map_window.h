@@ -113,6 +113,7 @@ class TMapForm final : public mirtal::TForm {
   void PollRun();
   void Finish(TMapOutcome outcome);
   void StopRun();
+  void ShowStopped();
   void ShowPointer(double x, double y);
   QString PollutantName() const;
 

@@ -339,6 +339,22 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(errors_->Messages().isEmpty());
   }
 
+  void aStoppedCalculationKeepsTheMapBefore() {
+    auto form = Open();
+    Calculate(*form);
+    const std::vector<double> before = form->Outcome()->field.c;
+    const QString result = form->ResultLabel->text();
+    MakeSlow(*form);
+    form->CalculateButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(form->ProgressBar->isVisible(), 10000);
+    form->AbortButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->Calculating(), 30000);
+    QCOMPARE(form->Outcome()->field.c, before);
+    QCOMPARE(form->ResultLabel->text(),
+             QStringLiteral("Расчёт прерван; на карте прежний расчёт. ") + result);
+    QCOMPARE(form->MapView->Levels().size(), std::size_t{8});
+  }
+
   void closingTheWindowStopsTheCalculation() {
     auto form = Open();
     MakeSlow(*form);
