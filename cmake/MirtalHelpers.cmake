@@ -19,17 +19,18 @@ endfunction()
 function(mirtal_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main mirtal_test_support ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE MIRTAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Rows are named by their tables' name generators, never by a dump of their bytes.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()
 
 # A Qt Test executable for windows, run on the offscreen platform.
 function(mirtal_qtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE Qt6::Test mirtal_test_support ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE MIRTAL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/error.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -15,15 +16,6 @@ namespace {
 // Relative agreement to twelve significant digits and better.
 void ExpectClose(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, 1e-12 * std::fabs(expected)) << what;
-}
-
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no fault";
 }
 
 struct Figures {
@@ -155,8 +147,7 @@ TEST_P(DispersionCase, ProfileHoldsTwoHundredPointsFiftyMetresApart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DispersionCase, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, DispersionCase, testing::ValuesIn(kRows), test::RowName());
 
 // Every value of a run is its formula worked in extended precision (decimal constants
 // held in extended too) and then kept as a double; r = x / Xm is kept as a double as
@@ -208,10 +199,7 @@ TEST_P(DispersionExact, EachValueIsTheDoubleOfItsExtendedFormula) {
   EXPECT_EQ(r.c[199], e.c10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DispersionExact, testing::ValuesIn(kExactRows),
-                         [](const testing::TestParamInfo<ExactRow>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, DispersionExact, testing::ValuesIn(kExactRows), test::RowName());
 
 TEST(Dispersion, DefaultsGiveTheFirstProfilePoints) {
   const DispersionResult r = ComputeDispersion(1, 20, 1);
@@ -281,13 +269,12 @@ TEST(Dispersion, ProfileBoundariesBelongToTheLowerBranch) {
 }
 
 TEST(Dispersion, AirAsWarmAsTheGasIsADivisionByZero) {
-  EXPECT_EQ(FaultOf([] { ComputeDispersion(1, 100, 1); }), "Floating point division by zero");
+  EXPECT_THROW_MSG(ComputeDispersion(1, 100, 1), Error, "Floating point division by zero");
 }
 
 TEST(Dispersion, AirWarmerThanTheGasIsAnInvalidOperation) {
   for (const double Tv : {100.5, 101.0, 1000.0}) {
-    EXPECT_EQ(FaultOf([Tv] { ComputeDispersion(1, Tv, 1); }), "Invalid floating point operation")
-        << Tv;
+    EXPECT_THROW_MSG(ComputeDispersion(1, Tv, 1), Error, "Invalid floating point operation") << Tv;
   }
 }
 

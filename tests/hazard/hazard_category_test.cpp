@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/error.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         Contribution{"OnAHalfOfTheLastDigitOfPollutant1", 1.2003675, 0.15, 1, 8.00245, "8,0024"},
         // 12,5 / 3 to the power 0,9, worked out to 60 digits: 3,6125168582675...
         Contribution{"FractionalExponent", 12.5, 3, 0.9, 3.612516858267596, "3,6125"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct Fault {
   const char* name;
@@ -60,12 +61,7 @@ class FaultTest : public testing::TestWithParam<Fault> {};
 
 TEST_P(FaultTest, StopsWithTheArithmeticError) {
   const Fault& f = GetParam();
-  try {
-    PollutantKop(f.emission, f.pdk, f.exponent);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), f.message);
-  }
+  EXPECT_THROW_MSG(PollutantKop(f.emission, f.pdk, f.exponent), Error, f.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"NegativeEmission", -1, 0.15, 1, "Invalid floating point operation"},
                     // e^2763 fits the extended range but no double.
                     Fault{"BeyondDouble", 1e300, 1e-300, 2, "Floating point overflow"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct ClassCase {
   const char* name;
@@ -98,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClassCase{"Exactly10000", 10000, 2}, ClassCase{"Above10000", 10000.5, 2},
                     ClassCase{"Below1000000", 999999.99, 2},
                     ClassCase{"Exactly1000000", 1000000, 1}, ClassCase{"TwoMillion", 2000000, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(HazardSentenceTest, TwoBlanksEitherSideOfTheClass) {
   EXPECT_EQ(HazardSentence(3), "Источник относится к  3  классу опасности");

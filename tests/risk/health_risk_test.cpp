@@ -7,6 +7,7 @@
 
 #include "store/error.h"
 #include "store/numbers.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -43,12 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                     RiskCase{"Class2AtHundredPdk", 2, 300, 3, "6", "1,31", "1", "1"},
                     RiskCase{"Class3AtHundredPdk", 3, 6, 0.06, "4,5", "1", "1", "1"},
                     RiskCase{"Class4AtHundredPdk", 4, 150, 1.5, "3", "0,86", "1", "1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Reference values worked out to 300 bits from the same doubles, the class factors
 // among them (1.31 is the double nearest to it, not 1.31 itself). Exact: the last
 // bits are what the diagram receives.
 struct ExactCase {
+  const char* name;
   int hazardClass;
   double C;
   double pdk;
@@ -62,11 +64,13 @@ TEST_P(HealthRiskExactTest, KeepsTheRiskUnroundedToTheLastBits) {
   EXPECT_EQ(HealthRisk(c.hazardClass, c.C, c.pdk).R, c.R);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HealthRiskExactTest,
-                         testing::Values(ExactCase{1, 0.15, 0.15, 0.09236490323937763},
-                                         ExactCase{2, 1.5, 3, 0.3754735293760284},
-                                         ExactCase{3, 0.06, 0.06, 0.9336070099779459},
-                                         ExactCase{4, 3, 1.5, 0.9998180394943688}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, HealthRiskExactTest,
+    testing::Values(ExactCase{"Class1AtPdk", 1, 0.15, 0.15, 0.09236490323937763},
+                    ExactCase{"Class2AtHalfPdk", 2, 1.5, 3, 0.3754735293760284},
+                    ExactCase{"Class3AtPdk", 3, 0.06, 0.06, 0.9336070099779459},
+                    ExactCase{"Class4AtTwicePdk", 4, 3, 1.5, 0.9998180394943688}),
+    test::RowName());
 
 struct FaultCase {
   const char* name;
@@ -80,12 +84,7 @@ class HealthRiskFaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(HealthRiskFaultTest, StopsAtTheFirstFault) {
   const FaultCase& c = GetParam();
-  try {
-    HealthRisk(c.hazardClass, c.C, c.pdk);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), c.message);
-  }
+  EXPECT_THROW_MSG(HealthRisk(c.hazardClass, c.C, c.pdk), Error, c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ZeroPdk", 2, 0.1, 0, "Floating point division by zero"},
         FaultCase{"ZeroConcentrationAndPdk", 1, 0, 0, "Invalid floating point operation"},
         FaultCase{"NegativeRatio", 4, -0.1, 0.1, "Invalid floating point operation"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace mirtal

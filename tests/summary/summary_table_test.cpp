@@ -4,6 +4,7 @@
 
 #include "store/error.h"
 #include "store/numbers.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -25,12 +26,7 @@ TEST(StoredTotalTest, NotRoundedAgain) {
 TEST(StoredTotalTest, TextThatIsNoNumberFailsAndLeavesTheTotal) {
   StoredTotal total;
   total.Add("1,5", ',');
-  try {
-    total.Add("", ',');
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "'' is not a valid floating point value");
-  }
+  EXPECT_THROW_MSG(total.Add("", ','), Error, "'' is not a valid floating point value");
   EXPECT_EQ(total.Value(), 1.5);
 }
 
