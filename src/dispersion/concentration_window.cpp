@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dispersion/concentration_figures.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/numbers.h"
@@ -181,26 +182,15 @@ void TForm7::Button1Click() {
   store_.emplace(mirtal::ResultsStorePath());
 
   const int pollutant = PollutantNumber();
-  const char separator = mirtal::DecimalSeparator();
-  const double M =
-      mirtal::TextToNumber(store_->Read("God", mirtal::IntegerText(pollutant)), separator);
-  const double Tv = mirtal::TextToNumber(Utf8(Edit1->text()), separator);
-  const double eta = mirtal::TextToNumber(Utf8(Edit2->text()), separator);
-  const mirtal::DispersionResult result = mirtal::ComputeDispersion(M, Tv, eta);
+  mirtal::ConcentrationFigures figures = mirtal::CalculateConcentration(
+      *store_, pollutant, Utf8(ComboBox1->currentText()), Utf8(Edit1->text()), Utf8(Edit2->text()),
+      mirtal::DecimalSeparator());
 
-  PaintBox1->SetDots(mirtal::ProfileDots(result));
-  Label3->setText(QString::fromStdString(
-      "Вещество " + Utf8(ComboBox1->currentText()) + " достигает своей максимальной концентрации " +
-      mirtal::NumberText(mirtal::RoundScaled(1000, result.Cm), separator) + " на расстоянии " +
-      mirtal::NumberText(mirtal::RoundScaled(1000, result.Xm), separator) + " м"));
-  SavedConcentration = mirtal::RoundScaled(1000, result.Cm);
-
-  constexpr int kListedPoints = 100;
+  PaintBox1->SetDots(std::move(figures.dots));
+  Label3->setText(QString::fromStdString(figures.sentence));
+  SavedConcentration = figures.savedConcentration;
   QStringList lines;
-  for (int i = 0; i < kListedPoints; ++i) {
-    lines << QString::fromStdString("x=" + mirtal::NumberText(result.x[i], separator) +
-                                    " c=" + mirtal::NumberText(result.c[i], separator));
-  }
+  for (const std::string& line : figures.lines) lines << QString::fromStdString(line);
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 
   savable_ = pollutant;
@@ -209,8 +199,7 @@ void TForm7::Button1Click() {
 
 void TForm7::Button3Click() {
   if (!savable_ || !store_) return;
-  store_->Write("kon", mirtal::IntegerText(*savable_),
-                mirtal::NumberText(SavedConcentration, mirtal::DecimalSeparator()));
+  mirtal::SaveConcentration(*store_, *savable_, SavedConcentration, mirtal::DecimalSeparator());
 }
 
 void TForm7::Button2Click() {

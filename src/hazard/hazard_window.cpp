@@ -1,6 +1,5 @@
 #include "hazard/hazard_window.h"
 
-#include "hazard/hazard_category.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/ini_file.h"
@@ -63,20 +62,14 @@ void TForm6::FormShow() {
   StringGrid1->SetCell(3, 0, QStringLiteral(" коэф-т  а"));
   StringGrid1->SetCell(0, kTotalRow, QStringLiteral("                       Итого:"));
 
-  const char sep = mirtal::DecimalSeparator();
   const mirtal::IniFile store(mirtal::ResultsStorePath());
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
-    const std::string pdkText = store.Read("PDK", key);
-    pdk_[i] = mirtal::TextToNumber(pdkText, sep);
-    emission_[i] = mirtal::TextToNumber(store.Read("God", key), sep);
-    const std::string exponentText = store.Read("a", key);
-    exponent_[i] = mirtal::TextToNumber(exponentText, sep);
-    StringGrid1->SetCell(0, i, Text(store.Read("Naz", key)));
-    StringGrid1->SetCell(1, i, Text(pdkText));
-    StringGrid1->SetCell(2, i, Text(mirtal::TenThousandthsText(emission_[i], sep)));
-    StringGrid1->SetCell(3, i, Text(exponentText));
-  }
+  mirtal::ReadHazardInputs(store, mirtal::DecimalSeparator(), inputs_,
+                           [this](int i, const mirtal::HazardRow& row) {
+                             StringGrid1->SetCell(0, i, Text(row.name));
+                             StringGrid1->SetCell(1, i, Text(row.pdk));
+                             StringGrid1->SetCell(2, i, Text(row.emission));
+                             StringGrid1->SetCell(3, i, Text(row.exponent));
+                           });
 }
 
 void TForm6::Button2Click() {
@@ -87,16 +80,13 @@ void TForm6::Button2Click() {
   const char sep = mirtal::DecimalSeparator();
   // A handle of its own for every calculation, so a repeated one still writes.
   mirtal::IniFile store(mirtal::ResultsStorePath());
-  mirtal::HazardTotals totals;
-  for (int i = 1; i <= 8; ++i) {
-    kop_[i] = mirtal::PollutantKop(emission_[i], pdk_[i], exponent_[i]);
-    const std::string text = mirtal::TenThousandthsText(kop_[i], sep);
-    store.Write("kop", mirtal::IntegerText(i), text);
-    StringGrid1->SetCell(kKopColumn, i, Text(text));
-    totals.Add(emission_[i], kop_[i]);
-  }
-  StringGrid1->SetCell(2, kTotalRow, Text(mirtal::TenThousandthsText(totals.Emission(), sep)));
-  StringGrid1->SetCell(kKopColumn, kTotalRow, Text(mirtal::TenThousandthsText(totals.Kop(), sep)));
+  const mirtal::HazardTotals totals = mirtal::CalculateHazard(
+      store, inputs_, sep, kop_,
+      [this](int i, const std::string& text) { StringGrid1->SetCell(kKopColumn, i, Text(text)); });
+  StringGrid1->SetCell(2, kTotalRow,
+                       Text(mirtal::ScaledText(mirtal::kTenThousandths, totals.Emission(), sep)));
+  StringGrid1->SetCell(kKopColumn, kTotalRow,
+                       Text(mirtal::ScaledText(mirtal::kTenThousandths, totals.Kop(), sep)));
   Label1->setText(Text(mirtal::HazardSentence(mirtal::HazardClass(totals.Kop()))));
   Label1->adjustSize();
   store.Release();

@@ -1,9 +1,7 @@
 #include "risk/risk_chart_window.h"
 
 #include "platform/errors.h"
-#include "risk/risk_window.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm10> Form10;
 
@@ -77,12 +75,14 @@ TForm10::TForm10(QWidget* parent) : mirtal::TForm(parent) {
 void TForm10::FormShow() {
   Chartfx1->OpenDataEx(mirtal::kChartValues, 1, 8);
   Chartfx1->SetThisSerie(0);
-  for (int k = 1; k <= 8; ++k) Chartfx1->SetValue(static_cast<short>(k - 1), RiskValues[k]);
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
+    Chartfx1->SetValue(static_cast<short>(k - 1), values_[k]);
   Chartfx1->CloseData(mirtal::kChartValues);
 
   mirtal::IniFile store(mirtal::ResultsStorePath());
-  for (int k = 1; k <= 8; ++k) {
-    labels_[k - 1]->setText(QString::fromStdString(store.Read("Naz", mirtal::IntegerText(k))));
+  const auto names = mirtal::ReadPollutantNames(store);
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k) {
+    labels_[k - 1]->setText(QString::fromStdString(names[k]));
     labels_[k - 1]->adjustSize();
   }
   store.Release();

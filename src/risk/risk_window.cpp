@@ -6,7 +6,6 @@
 #include "store/numbers.h"
 
 mirtal::OnDemand<TForm8> Form8;
-std::array<double, 9> RiskValues{};
 
 namespace {
 
@@ -62,12 +61,12 @@ void TForm8::FormShow() {
   StringGrid1->SetCell(1, 0, QStringLiteral("     ПДК"));
   StringGrid1->SetCell(2, 0, QStringLiteral("Концентрация"));
   StringGrid1->SetCell(3, 0, QStringLiteral("Класс опасн."));
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
-    StringGrid1->SetCell(0, i, Text(IniFile1->Read("Naz", key)));
-    StringGrid1->SetCell(1, i, Text(IniFile1->Read("PDK", key)));
-    StringGrid1->SetCell(2, i, Text(IniFile1->Read("kon", key)));
-    StringGrid1->SetCell(3, i, Text(IniFile1->Read("kp", key)));
+  const auto rows = mirtal::ReadRiskShownEntries(*IniFile1);
+  for (int i = 1; i <= mirtal::kPollutantCount; ++i) {
+    StringGrid1->SetCell(0, i, Text(rows[i].name));
+    StringGrid1->SetCell(1, i, Text(rows[i].pdk));
+    StringGrid1->SetCell(2, i, Text(rows[i].concentration));
+    StringGrid1->SetCell(3, i, Text(rows[i].hazardClass));
   }
 }
 
@@ -77,23 +76,18 @@ void TForm8::Button1Click() {
   StringGrid1->SetCell(4, 0, QStringLiteral("Коэф-т запаса"));
   StringGrid1->SetCell(5, 0, QStringLiteral("Коэф-т изо-и"));
   StringGrid1->SetCell(6, 0, QStringLiteral("Риск"));
-  mirtal::IniFile& store = Store();
-  const char sep = mirtal::DecimalSeparator();
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
-    const std::int32_t c = mirtal::TextToInteger(store.Read("kp", key));
-    const double C = mirtal::TextToNumber(store.Read("kon", key), sep);
-    const double pdk = mirtal::TextToNumber(store.Read("PDK", key), sep);
-    const mirtal::PollutantRisk risk = mirtal::HealthRisk(c, C, pdk);
-    RiskValues[i] = risk.R;
-    StringGrid1->SetCell(4, i, Text(mirtal::NumberText(risk.K, sep)));
-    StringGrid1->SetCell(5, i, Text(mirtal::NumberText(risk.b, sep)));
-    StringGrid1->SetCell(6, i, Text(mirtal::NumberText(mirtal::RoundScaled(10000, risk.R), sep)));
-    store.Write("risk", key, mirtal::NumberText(mirtal::RoundScaled(1000, risk.R), sep));
-  }
+  mirtal::CalculateRisks(Store(), mirtal::DecimalSeparator(), RiskValues,
+                         [this](int i, const mirtal::RiskRowTexts& row) {
+                           StringGrid1->SetCell(4, i, Text(row.K));
+                           StringGrid1->SetCell(5, i, Text(row.b));
+                           StringGrid1->SetCell(6, i, Text(row.risk));
+                         });
 }
 
-void TForm8::Button3Click() { Form10->ShowModal(); }
+void TForm8::Button3Click() {
+  Form10->SetRiskValues(RiskValues);
+  Form10->ShowModal();
+}
 
 void TForm8::Button2Click() {
   if (IniFile1) IniFile1->Release();

@@ -97,7 +97,7 @@ QTextTableFormat TableFormat(const QList<qreal>& percents) {
 }
 
 void SummaryTable(QTextCursor& cursor, const SummaryReport& report) {
-  const int rows = 1 + kReportPollutants + 1;
+  const int rows = 1 + kPollutantCount + 1;
   const int cols = static_cast<int>(kReportColumns);
   cursor.insertBlock(BlockFormat(0, 0), CharFormat(9));
   QTextTable* table =
@@ -106,7 +106,7 @@ void SummaryTable(QTextCursor& cursor, const SummaryReport& report) {
   const QTextCharFormat bold = CharFormat(9, true);
   for (int c = 0; c < cols; ++c)
     Cell(table, 0, c, Q(TrimBlanks(report.headers[c])), bold, Qt::AlignHCenter, true);
-  for (int r = 0; r < kReportPollutants; ++r)
+  for (int r = 0; r < kPollutantCount; ++r)
     for (int c = 0; c < cols; ++c)
       Cell(table, r + 1, c, Q(report.cells[r][c]), plain, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
   const int totalRow = rows - 1;

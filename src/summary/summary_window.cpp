@@ -109,12 +109,14 @@ void TForm11::FormShow() {
     StringGrid1->SetCell(static_cast<int>(c), 0, QString::fromUtf8(columns[c].header));
 
   const char sep = mirtal::DecimalSeparator();
-  const mirtal::IniFile store(mirtal::ResultsStorePath());
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
+  const mirtal::SummaryCells cells =
+      mirtal::ReadSummaryCells(mirtal::IniFile(mirtal::ResultsStorePath()));
+  for (int i = 1; i <= mirtal::kPollutantCount; ++i) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const int col = static_cast<int>(c);
-      StringGrid1->SetCell(col, i, QString::fromStdString(store.Read(columns[c].section, key)));
+      StringGrid1->SetCell(col, i,
+                           QString::fromStdString(cells[static_cast<std::size_t>(i - 1)][c]));
+      // The figure summed is the cell's text, read back from the grid.
       if (columns[c].summed) totals[c].Add(StringGrid1->Cell(col, i).toStdString(), sep);
     }
   }

@@ -25,7 +25,7 @@ TEST_P(ContributionTest, KopAndItsText) {
   const Contribution& c = GetParam();
   const double kop = PollutantKop(c.emission, c.pdk, c.exponent);
   EXPECT_EQ(kop, c.kop);
-  EXPECT_EQ(TenThousandthsText(kop, ','), c.text);
+  EXPECT_EQ(ScaledText(kTenThousandths, kop, ','), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,15 +105,15 @@ TEST(HazardTotalsTest, SumsTheUnroundedValues) {
   HazardTotals totals;
   for (int i = 0; i < 8; ++i) totals.Add(0.00004, 0.00004);
   // Each value shows as 0, their sum does not.
-  EXPECT_EQ(TenThousandthsText(0.00004, ','), "0");
-  EXPECT_EQ(TenThousandthsText(totals.Kop(), ','), "0,0003");
-  EXPECT_EQ(TenThousandthsText(totals.Emission(), ','), "0,0003");
+  EXPECT_EQ(ScaledText(kTenThousandths, 0.00004, ','), "0");
+  EXPECT_EQ(ScaledText(kTenThousandths, totals.Kop(), ','), "0,0003");
+  EXPECT_EQ(ScaledText(kTenThousandths, totals.Emission(), ','), "0,0003");
 }
 
 TEST(HazardTotalsTest, ClassFromTheUnroundedTotalWhileTheTextIsRounded) {
   HazardTotals totals;
   totals.Add(1, 999.99996);
-  EXPECT_EQ(TenThousandthsText(totals.Kop(), ','), "1000");
+  EXPECT_EQ(ScaledText(kTenThousandths, totals.Kop(), ','), "1000");
   EXPECT_EQ(HazardClass(totals.Kop()), 4);
 }
 
