@@ -1,5 +1,6 @@
 #include "risk/risk_window.h"
 
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "risk/health_risk.h"
 #include "risk/risk_chart_window.h"
@@ -9,13 +10,11 @@ mirtal::OnDemand<TForm8> Form8;
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+using mirtal::Text;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(left, 328, 147, 25);
-  return button;
+// The three buttons stand in one row under the grid.
+QPushButton* RowButton(QWidget* parent, const QString& name, const QString& caption, int left) {
+  return mirtal::NewButton(parent, name, caption, {left, 328, 147, 25});
 }
 
 }  // namespace
@@ -27,22 +26,14 @@ TForm8::TForm8(QWidget* parent) : mirtal::TForm(parent) {
   SetClientSize(706, 367);
   SetCentredOnFirstShow(true);
 
-  GroupBox1 = new QGroupBox(this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(8, 8, 689, 281);
+  const mirtal::Table table = mirtal::NewTable(this, {8, 8, 689, 281}, {8, 16, 673, 257}, 85, 4, 9);
+  GroupBox1 = table.frame;
+  StringGrid1 = table.grid;
 
-  StringGrid1 = new mirtal::TStringGrid(GroupBox1);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setGeometry(8, 16, 673, 257);
-  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->SetDefaultColWidth(85);
-  StringGrid1->SetColCount(4);
-  StringGrid1->SetRowCount(9);
-
-  Button1 = MakeButton(this, "Button1", QStringLiteral("Расчет"), 128);
-  Button3 = MakeButton(this, "Button3", QStringLiteral("Диаграмма"), 336);
+  Button1 = RowButton(this, QStringLiteral("Button1"), QStringLiteral("Расчет"), 128);
+  Button3 = RowButton(this, QStringLiteral("Button3"), QStringLiteral("Диаграмма"), 336);
   Button3->setEnabled(false);
-  Button2 = MakeButton(this, "Button2", QStringLiteral("Выход"), 536);
+  Button2 = RowButton(this, QStringLiteral("Button2"), QStringLiteral("Выход"), 536);
 
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);
   mirtal::ConnectHandler(Button3, &QPushButton::clicked, this, &TForm8::Button3Click);
