@@ -16,6 +16,7 @@
 
 #include "emissions/emissions_window.h"
 #include "store/ini_file.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -388,7 +389,10 @@ void EmissionsWindowTest::fullPassWithShippedPresets() {
   QCOMPARE(f.Buttons(), QStringLiteral("- -"));
   VerifyStoredPass(f);
   // The reference sections that came with the store are untouched.
-  QCOMPARE(f.Store("Naz", 1), QStringLiteral("пыль гипсовая"));
+  for (int p = 1; p <= 8; ++p) {
+    QCOMPARE(f.Store("Naz", p), QString::fromUtf8(mirtal::test::kShippedNames[p - 1]));
+    QCOMPARE(f.Store("PDK", p), QString::fromUtf8(mirtal::test::kShippedPdk[p - 1]));
+  }
 }
 
 void EmissionsWindowTest::buttonStates() {

@@ -12,6 +12,7 @@
 
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -358,15 +359,8 @@ void RiskWindowTest::diagramRelabelsLegendFromStore() {
                        Form10->Label5, Form10->Label6, Form10->Label7, Form10->Label8};
   QCOMPARE(labels[0]->text(), QStringLiteral("Label1"));
   Form10->Show();
-  const char* names[8] = {"пыль гипсовая",
-                          "оксид углерода",
-                          "оксид азота",
-                          "пыль металлическая",
-                          "пыль древесная",
-                          "пыль цемента",
-                          "абразивно-металлическая пыль",
-                          "углеводороды"};
-  for (int k = 0; k < 8; ++k) QCOMPARE(labels[k]->text(), QString::fromUtf8(names[k]));
+  for (int k = 0; k < 8; ++k)
+    QCOMPARE(labels[k]->text(), QString::fromUtf8(mirtal::test::kShippedNames[k]));
   for (int k = 0; k < 8; ++k) QVERIFY(labels[k]->geometry().right() < (k < 4 ? 248 : 529));
 
   Form10->close();
