@@ -11,9 +11,7 @@ TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-QString EmblemPath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "emblem.jpg").string());
-}
+QString EmblemPath() { return mirtal::PathText(mirtal::ProgramFolder() / "emblem.jpg"); }
 
 }  // namespace
 

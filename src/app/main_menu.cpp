@@ -28,9 +28,7 @@ using mirtal::kNavy;
 // The picture is cut off at the bottom of the window: the rows below are never seen.
 constexpr int kPictureRows = 428;
 
-QString PicturePath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "menu.jpg").string());
-}
+QString PicturePath() { return mirtal::PathText(mirtal::ProgramFolder() / "menu.jpg"); }
 
 // One caption of the menu: place, font, colour and pointer as designed.
 mirtal::TLabel* MenuLabel(QWidget* parent, const char* name, const QString& caption, int left,

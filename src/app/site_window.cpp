@@ -23,7 +23,7 @@ TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
 }
 
 QString TForm2::PagePath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "html" / "index.htm").string());
+  return mirtal::PathText(mirtal::ProgramFolder() / "html" / "index.htm");
 }
 
 void TForm2::FormShow() { WebBrowser1->Navigate(PagePath()); }

@@ -22,6 +22,14 @@ QString Text(std::string_view utf8) {
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
+QString PathText(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.wstring());
+#else
+  return QString::fromStdString(path.string());
+#endif
+}
+
 namespace {
 
 // Gives a new control its object name and its place in its parent.

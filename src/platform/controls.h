@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,8 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 // The calculations' UTF-8 texts to and from the controls.
 QString Text(std::string_view utf8);
 std::string Utf8(const QString& text);
+// A file's path as Qt takes it.
+QString PathText(const std::filesystem::path& path);
 
 // The controls of the windows, each with the object name the program knows it by,
 // at its place and size in its parent as designed.

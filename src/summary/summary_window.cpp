@@ -131,7 +131,7 @@ void TForm11::Button2Click() {
   const mirtal::IniFile store(mirtal::ResultsStorePath());
   const mirtal::SummaryReport report =
       mirtal::BuildSummaryReport(store, mirtal::DecimalSeparator(),
-                                 now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString());
+                                 mirtal::Utf8(now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
   mirtal::SaveReport(target, report);
   ReportFolder() = QFileInfo(target.path).absolutePath();
 }
