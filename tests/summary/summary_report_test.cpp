@@ -12,14 +12,13 @@ namespace {
 
 using Texts = std::array<const char*, 8>;
 
-const Texts kNames = {"пыль; гипсовая",
-                      "оксид \"углерода\"",
-                      "оксид азота",
-                      "пыль металлическая",
-                      "пыль древесная",
-                      "пыль цемента",
-                      "абразивно-металлическая пыль",
-                      "углеводороды"};
+// The shipped names, two of them with a separator and quotes for the CSV to escape.
+Texts Names() {
+  Texts names = std::to_array(test::kShippedNames);
+  names[0] = "пыль; гипсовая";
+  names[1] = "оксид \"углерода\"";
+  return names;
+}
 const Texts kSec = {"0,342", "0,079", "0,021", "0,005", "0,118", "0,03", "0,002", "0,561"};
 const Texts kGod = {"1,234", "12,5", "0,456", "0,021", "3,7", "0,85", "0", "2,345"};
 const Texts kKop = {"8,2267", "3,6125", "7,6", "0,525", "37", "8,5", "0", "1,495"};
@@ -30,7 +29,7 @@ class SummaryReportTest : public testing::Test {
   IniFile Store() const { return folder_.Store(); }
   void Put(const char* section, const Texts& texts) const { folder_.Put(section, texts); }
   void PutReference() const {
-    Put("Naz", kNames);
+    Put("Naz", Names());
     Put("PDK", std::to_array(test::kShippedPdk));
     Put("kp", std::to_array(test::kShippedClasses));
   }
