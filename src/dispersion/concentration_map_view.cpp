@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/controls.h"
 #include "store/numbers.h"
 
 namespace {
@@ -22,8 +23,6 @@ const QColor kMaximumColour(120, 0, 120);
 
 // The plan's y runs north, the scene's down the screen.
 QPointF OnScene(mirtal::PlanPoint p) { return {p.x, -p.y}; }
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // A text that keeps its size on the screen whatever the zoom, on a pale ground.
 QGraphicsItem* Caption(QGraphicsScene& scene, const QString& text, QPointF at, const QColor& colour,
@@ -105,7 +104,8 @@ void TMapView::SetSources(const std::vector<mirtal::MapSourceRow>& sources) {
   for (const mirtal::MapSourceRow& s : sources) {
     const QPointF at = OnScene({s.X, s.Y});
     sourceItems_.push_back(Dot(scene_, at, 4, kSourceColour));
-    sourceItems_.push_back(Caption(scene_, Q(s.name), at, kSourceColour, QPointF(6, -16)));
+    sourceItems_.push_back(
+        Caption(scene_, mirtal::Text(s.name), at, kSourceColour, QPointF(6, -16)));
   }
 }
 
@@ -227,8 +227,7 @@ void TMapView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
   const double length = metres / metresPerUnit;
   const QPointF start(area.left() + margin, area.bottom() - margin);
   const QString label =
-      QString::fromStdString(mirtal::NumberText(metres, mirtal::DecimalSeparator())) +
-      QStringLiteral(" м");
+      mirtal::Text(mirtal::NumberText(metres, mirtal::DecimalSeparator())) + QStringLiteral(" м");
   const QRectF labelBox(start.x(), start.y() - line * 1.6,
                         length + metrics.horizontalAdvance(label), line);
   painter.setPen(Qt::NoPen);
@@ -247,8 +246,7 @@ void TMapView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
     double textWidth = metrics.horizontalAdvance(title);
     std::vector<QString> texts;
     for (const TMapLevel& level : levels) {
-      QString text =
-          QString::fromStdString(mirtal::NumberText(level.share, mirtal::DecimalSeparator()));
+      QString text = mirtal::Text(mirtal::NumberText(level.share, mirtal::DecimalSeparator()));
       if (level.pdk) text += QStringLiteral(" (ПДК)");
       textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
       texts.push_back(text);

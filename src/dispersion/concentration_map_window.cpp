@@ -29,10 +29,12 @@
 #include "dispersion/map_export.h"
 #include "isolines/isolines.h"
 #include "platform/bitmap.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "store/results_store.h"
 
 namespace {
 
@@ -42,16 +44,14 @@ const QString kPlanFile = QStringLiteral("1.bmp");
 // The isoline picture's drawing area, whose centre the star marks.
 constexpr int kPlanAreaWidth = 524;
 constexpr int kPlanAreaHeight = 457;
-constexpr int kPollutants = 8;
 constexpr int kPollMilliseconds = 25;
 constexpr int kQuietMilliseconds = 200;  // a shorter calculation shows no progress bar
-const QColor kMessageColour(160, 0, 0);
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-std::string Utf8(const QString& text) { return text.toStdString(); }
-QString Number(double v) { return Q(mirtal::NumberText(v, mirtal::DecimalSeparator())); }
+using mirtal::Text;
+using mirtal::Utf8;
+QString Number(double v) { return Text(mirtal::NumberText(v, mirtal::DecimalSeparator())); }
 QString Rounded(double v, int digits = 4) {
-  return Q(mirtal::RoundedText(v, digits, mirtal::DecimalSeparator()));
+  return Text(mirtal::RoundedText(v, digits, mirtal::DecimalSeparator()));
 }
 
 MapPathChooser& Chooser() {
@@ -61,17 +61,15 @@ MapPathChooser& Chooser() {
 
 [[noreturn]] void Refused(const QString& path) { throw Error("Unable to write to " + Utf8(path)); }
 
+// Controls placed by the window's layouts.
 QLineEdit* NumberEdit(QWidget* parent, const char* name) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
+  QLineEdit* edit = mirtal::NewEdit(parent, QString::fromLatin1(name), QString(), QRect());
   edit->setMaximumWidth(70);
   return edit;
 }
 
 QPushButton* Button(const QString& caption, QWidget* parent, const char* name) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  return button;
+  return mirtal::NewButton(parent, QString::fromLatin1(name), caption, QRect());
 }
 
 // The edit's number, or a failure naming its field.
@@ -120,7 +118,7 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   SourcesGrid = new QTableWidget(0, mirtal::kSourceColumns, sourcesBox);
   SourcesGrid->setObjectName(QStringLiteral("SourcesGrid"));
   QStringList titles;
-  for (const char* title : mirtal::kSourceColumnTitles) titles << QString::fromUtf8(title);
+  for (const char* title : mirtal::kSourceColumnTitles) titles << Text(title);
   SourcesGrid->setHorizontalHeaderLabels(titles);
   SourcesGrid->verticalHeader()->setDefaultSectionSize(22);
   SourcesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -145,7 +143,7 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   CellMessageLabel = new QLabel(sourcesBox);
   CellMessageLabel->setObjectName(QStringLiteral("CellMessageLabel"));
   CellMessageLabel->setWordWrap(true);
-  mirtal::SetColour(CellMessageLabel, QPalette::WindowText, kMessageColour);
+  mirtal::SetColour(CellMessageLabel, QPalette::WindowText, mirtal::kMaroon);
   sources->addWidget(CellMessageLabel);
   side->addWidget(sourcesBox, 1);
 
@@ -296,7 +294,7 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
     plan_ = mirtal::LoadBitmap(kPlanFile);
   } catch (const Error& e) {
     planNotice_ = QStringLiteral("План %1 не прочитан (%2): карта строится без него.")
-                      .arg(kPlanFile, QString::fromUtf8(e.what()));
+                      .arg(kPlanFile, Text(e.what()));
   }
   if (plan_.isNull()) {
     plan_ = QImage(kPlanAreaWidth, kPlanAreaHeight, QImage::Format_RGB32);
@@ -305,7 +303,7 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   const mirtal::isolines::Point centre = mirtal::isolines::Centre(kPlanAreaWidth, kPlanAreaHeight);
   const mirtal::LoadedMapSettings loaded = mirtal::ReadMapSettings(
       mirtal::MapSettingsPath(), mirtal::DefaultMapSettings(centre.x, centre.y, plan_.height()));
-  fileNotice_ = Q(loaded.notice);
+  fileNotice_ = Text(loaded.notice);
   Fill(loaded.settings);
   StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_);
   ShowPlanAndSources(loaded.settings);
@@ -321,19 +319,18 @@ TMapForm::~TMapForm() { StopRun(); }
 void TMapForm::FormShow() {
   // The names come from the store, as the other windows show them.
   const int current = std::max(PollutantBox->currentIndex(), 0);
-  const mirtal::IniFile store(mirtal::ResultsStorePath());
+  const mirtal::PerPollutant<std::string> names =
+      mirtal::ReadPollutantNames(mirtal::IniFile(mirtal::ResultsStorePath()));
   PollutantBox->clear();
-  for (int k = 1; k <= kPollutants; ++k) {
-    const std::string name = store.Read("Naz", mirtal::IntegerText(k));
-    PollutantBox->addItem(name.empty() ? QStringLiteral("вещество %1").arg(k) : Q(name));
-  }
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
+    PollutantBox->addItem(names[k].empty() ? QStringLiteral("вещество %1").arg(k) : Text(names[k]));
   PollutantBox->setCurrentIndex(current);
 }
 
 void TMapForm::Fill(const mirtal::MapSettings& m) {
   const mirtal::MapRequest& r = m.request;
   PollutantBox->clear();
-  for (int k = 1; k <= kPollutants; ++k)
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
     PollutantBox->addItem(QStringLiteral("вещество %1").arg(k));
   PollutantBox->setCurrentIndex(m.pollutant - 1);
   const QSignalBlocker block(SourcesGrid);
@@ -352,7 +349,7 @@ void TMapForm::Fill(const mirtal::MapSettings& m) {
   SpeedEdit->setText(Number(r.wind.speed.value_or(1)));
   UStarEdit->setText(Number(r.wind.uStar));
   StepEdit->setText(Number(r.step));
-  LevelsEdit->setText(Q(mirtal::LevelsText(r.levels, mirtal::DecimalSeparator())));
+  LevelsEdit->setText(Text(mirtal::LevelsText(r.levels, mirtal::DecimalSeparator())));
   ScaleEdit->setText(Number(m.scale));
   StarXEdit->setText(Number(m.starX));
   StarYEdit->setText(Number(m.starY));
@@ -360,7 +357,7 @@ void TMapForm::Fill(const mirtal::MapSettings& m) {
 }
 
 void TMapForm::FillSourceRow(int row, const mirtal::MapSourceRow& s) {
-  SourcesGrid->setItem(row, mirtal::kName, new QTableWidgetItem(Q(s.name)));
+  SourcesGrid->setItem(row, mirtal::kName, new QTableWidgetItem(Text(s.name)));
   const double values[] = {s.X, s.Y, s.H, s.D, s.w0, s.Tg, s.share};
   for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
     SourcesGrid->setItem(row, c, new QTableWidgetItem(Number(values[c - mirtal::kX])));
@@ -374,7 +371,7 @@ void TMapForm::CheckCells() {
       const QTableWidgetItem* item = SourcesGrid->item(row, c);
       const std::string text = item ? Utf8(item->text()) : std::string();
       if (const auto p = mirtal::SourceCellProblem(row, c, text, mirtal::DecimalSeparator())) {
-        problem = Q(*p);
+        problem = Text(*p);
         break;
       }
       if (c == mirtal::kShare) shares += mirtal::TextToNumber(text, mirtal::DecimalSeparator());
@@ -456,16 +453,15 @@ void TMapForm::CalculateClick() {
   mirtal::CheckSettings(settings);
   const mirtal::MapRequest& request = settings.request;
 
-  const std::string key = mirtal::IntegerText(settings.pollutant);
   const char separator = mirtal::DecimalSeparator();
   mirtal::IniFile store(mirtal::ResultsStorePath());
-  const std::string second = store.Read("Sec", key);
+  const std::string second = mirtal::ReadEntry(store, mirtal::kSecondSection, settings.pollutant);
   if (second.empty()) {
     throw Error("Нет секундного выброса вещества «" + Utf8(PollutantName()) +
                 "»: сначала выполните расчёт в окне «Расчет источников выделения ЗВ».");
   }
   const double emission = mirtal::TextToNumber(second, separator);
-  const double pdk = mirtal::TextToNumber(store.Read("PDK", key), separator);
+  const double pdk = mirtal::ReadNumber(store, mirtal::kPdkSection, settings.pollutant, separator);
   store.Release();
 
   const std::vector<mirtal::MapSource> sources = mirtal::EmittingSources(request, emission);
@@ -482,8 +478,7 @@ void TMapForm::CalculateClick() {
   try {
     mirtal::WriteMapSettings(mirtal::MapSettingsPath(), settings);
   } catch (const Error& e) {
-    fileNotice_ =
-        QStringLiteral("Настройки карты не сохранены: %1.").arg(QString::fromUtf8(e.what()));
+    fileNotice_ = QStringLiteral("Настройки карты не сохранены: %1.").arg(Text(e.what()));
   }
   StatusLabel->setText(fileNotice_);
 
@@ -752,16 +747,17 @@ void TMapForm::ExportPdf(const QString& path) {
                        Number(r.weather.F)),
               body);
     Paragraph(painter, text, QStringLiteral("Ветер: ") + WindText(r.wind), body);
-    Paragraph(painter, text,
-              QStringLiteral("Шаг сетки %1 м; изолинии в долях ПДК: %2")
-                  .arg(Number(r.step), Q(mirtal::LevelsText(r.levels, mirtal::DecimalSeparator()))),
-              body);
+    Paragraph(
+        painter, text,
+        QStringLiteral("Шаг сетки %1 м; изолинии в долях ПДК: %2")
+            .arg(Number(r.step), Text(mirtal::LevelsText(r.levels, mirtal::DecimalSeparator()))),
+        body);
     Paragraph(painter, text, QStringLiteral("Источники (M из секундных выбросов)"), heading);
     for (const mirtal::MapSourceRow& s : r.sources) {
       Paragraph(painter, text,
                 QStringLiteral("%1: X = %2 м, Y = %3 м, H = %4 м, D = %5 м, w0 = %6 м/с, "
                                "Tg = %7 °C, доля %8 %")
-                    .arg(Q(s.name), Number(s.X), Number(s.Y), Number(s.H), Number(s.D),
+                    .arg(Text(s.name), Number(s.X), Number(s.Y), Number(s.H), Number(s.D),
                          Number(s.w0), Number(s.Tg), Number(s.share)),
                 body);
     }

@@ -10,21 +10,13 @@
 
 #include "dispersion/dispersion.h"
 #include "store/error.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
 
 void ExpectClose(double actual, double expected, double relative = 1e-12) {
   EXPECT_NEAR(actual, expected, relative * std::fabs(expected));
-}
-
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no fault";
 }
 
 // The site's own source of the concentration window, somewhere on the plan.
@@ -94,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Branches, DangerousSpeedTest,
                                          SpeedRow{"ColdWeakLift", 100, 3, 0.5, 0.5},
                                          SpeedRow{"ColdMiddle", 160, 0.2, 1.5, 1.5},
                                          SpeedRow{"ColdStrongLift", 160, 0.2, 2.5, 2.2 * 2.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST(MapFormulas, DefaultSourceIsOnTheMiddleBranch) {
   const SourcePlume p = PlumeOf(SiteSource(0, 0), MapWeather{});
@@ -307,18 +299,14 @@ TEST(ConcentrationMap, ProgressCountsEveryBlock) {
 
 TEST(ConcentrationMap, FaultsStopTheRunWithTheUsualMessage) {
   // Gas no warmer than the air fails in the single-source formulas.
-  EXPECT_EQ(FaultOf([] {
-              MapSource cold = SiteSource(0, 0);
-              cold.Tg = 20;
-              ComputeConcentrationMap({cold}, MapWeather{}, MapWind{}, Grid(5, 0, 3, 0, 3), 2);
-            }),
-            "Floating point division by zero");
+  MapSource cold = SiteSource(0, 0);
+  cold.Tg = 20;
+  EXPECT_THROW_MSG(ComputeConcentrationMap({cold}, MapWeather{}, MapWind{}, Grid(5, 0, 3, 0, 3), 2),
+                   Error, "Floating point division by zero");
   // Coordinates no plan has overflow inside the worker threads' loops.
-  EXPECT_EQ(FaultOf([] {
-              ComputeConcentrationMap({SiteSource(1e200, 0)}, MapWeather{}, MapWind{},
-                                      Grid(5, 0, 20, 0, 20), 4);
-            }),
-            "Floating point overflow");
+  EXPECT_THROW_MSG(ComputeConcentrationMap({SiteSource(1e200, 0)}, MapWeather{}, MapWind{},
+                                           Grid(5, 0, 20, 0, 20), 4),
+                   Error, "Floating point overflow");
 }
 
 }  // namespace

@@ -8,18 +8,10 @@
 
 #include "store/error.h"
 #include "store/numbers.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
-
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no fault";
-}
 
 class MapInputs : public testing::Test {
  protected:
@@ -69,7 +61,7 @@ MapRequest Valid() {
 }
 
 TEST_F(MapInputs, ARequestIsCheckedFieldByField) {
-  EXPECT_EQ(FaultOf([] { CheckRequest(Valid()); }), "no fault");
+  EXPECT_NO_THROW(CheckRequest(Valid()));
   struct Row {
     const char* name;
     std::function<void(MapRequest&)> change;
@@ -119,22 +111,22 @@ TEST_F(MapInputs, ARequestIsCheckedFieldByField) {
     SCOPED_TRACE(row.name);
     MapRequest r = Valid();
     row.change(r);
-    EXPECT_EQ(FaultOf([&] { CheckRequest(r); }), row.message);
+    EXPECT_THROW_MSG(CheckRequest(r), Error, row.message);
   }
 }
 
 TEST_F(MapInputs, FieldsNameThemselvesWhenTheyHoldNoNumber) {
   EXPECT_EQ(FieldNumber("Шаг сетки, м", " 2,5 ", ','), 2.5);
-  EXPECT_EQ(FaultOf([] { FieldNumber("Шаг сетки, м", "пять", ','); }),
-            "Шаг сетки, м: «пять» — не число.");
+  EXPECT_THROW_MSG(FieldNumber("Шаг сетки, м", "пять", ','), Error,
+                   "Шаг сетки, м: «пять» — не число.");
 }
 
 TEST_F(MapInputs, LevelsAreAListSeparatedBySemicolons) {
   EXPECT_EQ(ParseLevels("0,05; 0,1;1 ;  2", ','), (std::vector<double>{0.05, 0.1, 1, 2}));
   EXPECT_EQ(ParseLevels("  ", ','), std::vector<double>{});
   EXPECT_EQ(ParseLevels("0,5;", ','), std::vector<double>{0.5});
-  EXPECT_EQ(FaultOf([] { ParseLevels("0,1; ; 1", ','); }), "Уровни изолиний: «» — не число.");
-  EXPECT_EQ(FaultOf([] { ParseLevels("0,1, 1", ','); }), "Уровни изолиний: «0,1, 1» — не число.");
+  EXPECT_THROW_MSG(ParseLevels("0,1; ; 1", ','), Error, "Уровни изолиний: «» — не число.");
+  EXPECT_THROW_MSG(ParseLevels("0,1, 1", ','), Error, "Уровни изолиний: «0,1, 1» — не число.");
   EXPECT_EQ(LevelsText({0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10}, ','),
             "0,05; 0,1; 0,2; 0,5; 1; 2; 5; 10");
 }

@@ -13,35 +13,13 @@
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/gtest_extra.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no fault";
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string name = (fs::temp_directory_path() / "mirtal-map-XXXXXX").string();
-    path_ = ::mkdtemp(name.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string Bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -110,8 +88,8 @@ TEST(MapSettingsFile, LiesBesideTheResultsStore) {
 }
 
 TEST(MapSettingsFile, KeepsEverySettingInWindows1251WithCrLf) {
-  const TempFolder dir;
-  const fs::path path = dir.path() / "karta.ini";
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
   const MapSettings written = ThreeSources();
   WriteMapSettings(path, written);
   const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
@@ -130,8 +108,8 @@ TEST(MapSettingsFile, KeepsEverySettingInWindows1251WithCrLf) {
 }
 
 TEST(MapSettingsFile, RewritesOnlyWhatChanged) {
-  const TempFolder dir;
-  const fs::path path = dir.path() / "karta.ini";
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
   MapSettings m = ThreeSources();
   WriteMapSettings(path, m);
   const auto stamp = fs::last_write_time(path);
@@ -148,9 +126,9 @@ TEST(MapSettingsFile, RewritesOnlyWhatChanged) {
 }
 
 TEST(MapSettingsFile, AMissingFileGivesTheDefaultsAndANotice) {
-  const TempFolder dir;
+  const test::TemporaryStore dir;
   const MapSettings defaults = DefaultMapSettings(262, 218, 457);
-  const LoadedMapSettings read = ReadMapSettings(dir.path() / "karta.ini", defaults);
+  const LoadedMapSettings read = ReadMapSettings(dir.Folder() / "karta.ini", defaults);
   EXPECT_TRUE(Same(read.settings, defaults));
   EXPECT_EQ(read.notice, "Файла karta.ini нет: взяты значения по умолчанию.");
 }
@@ -169,8 +147,8 @@ class DamagedMapFile : public testing::TestWithParam<DamageRow> {};
 
 TEST_P(DamagedMapFile, GivesTheDefaultsAndSaysWhy) {
   const DamageRow& row = GetParam();
-  const TempFolder dir;
-  const fs::path path = dir.path() / "karta.ini";
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
   WriteMapSettings(path, ThreeSources());
   IniFile(path).Write(row.section, row.key, row.value);
   const MapSettings defaults = DefaultMapSettings(262, 218, 457);
@@ -190,22 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageRow{"ShortRow", "Sources", "2", "1; 2; 3", "запись источника 2 неполна"},
                     DamageRow{"BadLevel", "Map", "Levels", "0,5; много",
                               "запись Levels: Уровни изолиний: «много» — не число."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(MapSettingsFile, AFolderInItsPlaceIsDamage) {
-  const TempFolder dir;
-  fs::create_directory(dir.path() / "karta.ini");
+  const test::TemporaryStore dir;
+  fs::create_directory(dir.Folder() / "karta.ini");
   const LoadedMapSettings read =
-      ReadMapSettings(dir.path() / "karta.ini", DefaultMapSettings(262, 218, 457));
+      ReadMapSettings(dir.Folder() / "karta.ini", DefaultMapSettings(262, 218, 457));
   EXPECT_EQ(read.notice,
             "Файл karta.ini повреждён (нет записи Scale): взяты значения по умолчанию.");
 }
 
 TEST(MapSettingsFile, ARefusedWriteNamesTheFile) {
-  const TempFolder dir;
-  const fs::path path = dir.path() / "missing" / "karta.ini";
-  EXPECT_EQ(FaultOf([&] { WriteMapSettings(path, ThreeSources()); }),
-            "Unable to write to " + path.string());
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "missing" / "karta.ini";
+  EXPECT_THROW_MSG(WriteMapSettings(path, ThreeSources()), Error,
+                   "Unable to write to " + path.string());
   EXPECT_FALSE(fs::exists(path.parent_path()));
 }
 

@@ -5,31 +5,23 @@
 #include <string>
 #include <thread>
 
+#include "support/gtest_extra.h"
+
 namespace mirtal {
 namespace {
 
-std::string FaultOf(auto&& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no fault)";
-}
-
 TEST(Extended, FaultsLikeAnUnmaskedFloatingPointUnit) {
-  EXPECT_EQ(FaultOf([] { Extended(1) / Extended(0); }), "Floating point division by zero");
-  EXPECT_EQ(FaultOf([] { Extended(0) / Extended(0); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Ln(Extended(0)); }), "Floating point division by zero");
-  EXPECT_EQ(FaultOf([] { Ln(Extended(-1)); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Cbrt(Extended(-8)); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Sqrt(Extended(-1)); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Exp(Extended(20000)); }), "Floating point overflow");
-  EXPECT_EQ(FaultOf([] { Extended(1e300) * Extended(1e300); }), "(no fault)");
-  EXPECT_EQ(FaultOf([] { (Extended(1e300) * Extended(1e300)).ToDouble(); }),
-            "Floating point overflow");
-  EXPECT_EQ(FaultOf([] { CheckedDouble(1e300) * CheckedDouble(1e300); }),
-            "Floating point overflow");
+  EXPECT_THROW_MSG(Extended(1) / Extended(0), Error, "Floating point division by zero");
+  EXPECT_THROW_MSG(Extended(0) / Extended(0), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Ln(Extended(0)), Error, "Floating point division by zero");
+  EXPECT_THROW_MSG(Ln(Extended(-1)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Cbrt(Extended(-8)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Sqrt(Extended(-1)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Exp(Extended(20000)), Error, "Floating point overflow");
+  EXPECT_NO_THROW(Extended(1e300) * Extended(1e300));
+  EXPECT_THROW_MSG((Extended(1e300) * Extended(1e300)).ToDouble(), Error,
+                   "Floating point overflow");
+  EXPECT_THROW_MSG(CheckedDouble(1e300) * CheckedDouble(1e300), Error, "Floating point overflow");
 }
 
 TEST(Extended, UnderflowQuietlyBecomesZero) {
@@ -51,16 +43,16 @@ TEST(FaultFlags, RaiseWhatTheThreadsOwnArithmeticRaised) {
   volatile double big = 1e300;
   volatile double tiny = 1e-300;
   ClearFaultFlags();
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "(no fault)");
+  EXPECT_NO_THROW(RaiseFaultFlags());
   volatile double r = 1 / zero;
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "Floating point division by zero");
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "(no fault)");  // raising clears them
-  r = big * big - big * big;                                    // overflow, then inf − inf
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "Floating point overflow");
+  EXPECT_THROW_MSG(RaiseFaultFlags(), Error, "Floating point division by zero");
+  EXPECT_NO_THROW(RaiseFaultFlags());  // raising clears them
+  r = big * big - big * big;           // overflow, then inf − inf
+  EXPECT_THROW_MSG(RaiseFaultFlags(), Error, "Floating point overflow");
   r = zero / zero;
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "Invalid floating point operation");
+  EXPECT_THROW_MSG(RaiseFaultFlags(), Error, "Invalid floating point operation");
   r = tiny * tiny + 0.1;  // underflow and inexact pass
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "(no fault)");
+  EXPECT_NO_THROW(RaiseFaultFlags());
   (void)r;
 }
 
@@ -72,11 +64,11 @@ TEST(FaultFlags, AreKeptByEachThreadForItself) {
     ClearFaultFlags();
     volatile double r = zero / zero;
     (void)r;
-    seen = FaultOf([] { RaiseFaultFlags(); });
+    seen = test::ThrownMessage<Error>([] { RaiseFaultFlags(); });
   });
   other.join();
   EXPECT_EQ(seen, "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { RaiseFaultFlags(); }), "(no fault)");
+  EXPECT_NO_THROW(RaiseFaultFlags());
 }
 
 }  // namespace
