@@ -31,6 +31,7 @@
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/fonts.h"
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
@@ -47,6 +48,7 @@ constexpr int kPlanAreaHeight = 457;
 constexpr int kPollMilliseconds = 25;
 constexpr int kQuietMilliseconds = 200;  // a shorter calculation shows no progress bar
 
+using mirtal::ReportFont;
 using mirtal::Text;
 using mirtal::Utf8;
 QString Number(double v) { return Text(mirtal::NumberText(v, mirtal::DecimalSeparator())); }
@@ -663,14 +665,6 @@ void TMapForm::ExportCsv(const QString& path) {
 }
 
 namespace {
-
-QFont ReportFont(qreal points, bool bold = false) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
 
 // Writes a paragraph at the top of `room` and takes its height off it.
 void Paragraph(QPainter& painter, QRectF& room, const QString& text, const QFont& font) {
