@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +79,29 @@ QPushButton* Button(const QString& caption, QWidget* parent, const char* name) {
 double Read(const QLineEdit* edit, const char* field) {
   return mirtal::FieldNumber(field, Utf8(edit->text()), mirtal::DecimalSeparator());
 }
+
+// The table's cell editor, which tells every keystroke, so a cell is checked as it is typed.
+class TypedCellDelegate final : public QStyledItemDelegate {
+ public:
+  using Typed = std::function<void(int row, int column, const QString& text)>;
+  TypedCellDelegate(QObject* parent, Typed typed)
+      : QStyledItemDelegate(parent), typed_(std::move(typed)) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      const int row = index.row();
+      const int column = index.column();
+      QObject::connect(line, &QLineEdit::textEdited, line,
+                       [this, row, column](const QString& text) { typed_(row, column, text); });
+    }
+    return editor;
+  }
+
+ private:
+  Typed typed_;
+};
 
 }  // namespace
 
@@ -278,6 +302,10 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   mirtal::ConnectHandler(RemoveSourceButton, &QPushButton::clicked, this,
                          &TMapForm::RemoveSourceClick);
   mirtal::ConnectHandler(SourcesGrid, &QTableWidget::cellChanged, this, &TMapForm::CheckCells);
+  SourcesGrid->setItemDelegate(
+      new TypedCellDelegate(SourcesGrid, [this](int row, int column, const QString& text) {
+        mirtal::Guarded([&] { CheckCellsTyping(row, column, text); });
+      }));
   mirtal::ConnectHandler(&poll_, &QTimer::timeout, this, &TMapForm::PollRun);
   connect(MapView, &TMapView::PointerAt, this,
           [this](double x, double y) { mirtal::Guarded([&] { ShowPointer(x, y); }); });
@@ -365,13 +393,17 @@ void TMapForm::FillSourceRow(int row, const mirtal::MapSourceRow& s) {
     SourcesGrid->setItem(row, c, new QTableWidgetItem(Number(values[c - mirtal::kX])));
 }
 
-void TMapForm::CheckCells() {
+void TMapForm::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
+
+void TMapForm::CheckCellsTyping(int typedRow, int typedColumn, const QString& typed) {
   QString problem;
   double shares = 0;
   for (int row = 0; row < SourcesGrid->rowCount() && problem.isEmpty(); ++row) {
     for (int c = 0; c < mirtal::kSourceColumns; ++c) {
       const QTableWidgetItem* item = SourcesGrid->item(row, c);
-      const std::string text = item ? Utf8(item->text()) : std::string();
+      const std::string text = row == typedRow && c == typedColumn ? Utf8(typed)
+                               : item                              ? Utf8(item->text())
+                                                                   : std::string();
       if (const auto p = mirtal::SourceCellProblem(row, c, text, mirtal::DecimalSeparator())) {
         problem = Text(*p);
         break;

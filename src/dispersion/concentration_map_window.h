@@ -109,6 +109,8 @@ class TMapForm final : public mirtal::TForm {
   void Fill(const mirtal::MapSettings& settings);
   void FillSourceRow(int row, const mirtal::MapSourceRow& source);
   void CheckCells();
+  // The same while a cell is being typed: its text so far stands in for its content.
+  void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
   void ShowPlanAndSources(const mirtal::MapSettings& settings);
   void PollRun();
   void Finish(TMapOutcome outcome);

@@ -229,6 +229,21 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(form->CellMessageLabel->text(),
              QStringLiteral("Строка 2, «Доля, %»: не может быть меньше 0."));
     QVERIFY(!form->CalculateButton->isEnabled());
+    // Checked at each keystroke, before the cell is left.
+    form->SourcesGrid->editItem(form->SourcesGrid->item(1, mirtal::kShare));
+    auto* editor = form->SourcesGrid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("4"));
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    QVERIFY(form->CalculateButton->isEnabled());
+    QCOMPARE(form->ShareSumLabel->text(), QStringLiteral("Сумма долей: 104 %"));
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Строка 2, «Доля, %»: «4x» — не число."));
+    QVERIFY(!form->CalculateButton->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QVERIFY(form->CalculateButton->isEnabled());
     form->SourcesGrid->setCurrentCell(1, 0);
     form->RemoveSourceButton->click();
     QCOMPARE(form->SourcesGrid->rowCount(), 1);
