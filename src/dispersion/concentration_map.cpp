@@ -243,11 +243,27 @@ template <bool kTrack>
   return true;
 }
 
-// The one place where the vector width is chosen: AVX2 where the processor has it.
-[[gnu::target_clones("avx2", "default")]] bool RunBlock(const Setup& s, Scratch& w, int bi, int bj,
-                                                        const std::atomic<bool>& stop) {
+// The one place where the vector width is chosen: AVX2 where the processor has it. The
+// choice is made by hand rather than by the loader, which Windows executables lack.
+bool RunPlainBlock(const Setup& s, Scratch& w, int bi, int bj, const std::atomic<bool>& stop) {
   return BlockBody<false>(s, w, bi, bj, stop);
 }
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool RunWideBlock(const Setup& s, Scratch& w, int bi, int bj,
+                                          const std::atomic<bool>& stop) {
+  return BlockBody<false>(s, w, bi, bj, stop);
+}
+
+bool RunBlock(const Setup& s, Scratch& w, int bi, int bj, const std::atomic<bool>& stop) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? RunWideBlock(s, w, bi, bj, stop) : RunPlainBlock(s, w, bi, bj, stop);
+}
+#else
+bool RunBlock(const Setup& s, Scratch& w, int bi, int bj, const std::atomic<bool>& stop) {
+  return RunPlainBlock(s, w, bi, bj, stop);
+}
+#endif
 
 bool RunTrackedBlock(const Setup& s, Scratch& w, int bi, int bj, const std::atomic<bool>& stop) {
   return BlockBody<true>(s, w, bi, bj, stop);
