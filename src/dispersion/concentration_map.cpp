@@ -25,7 +25,7 @@ constexpr int kDirections = 360;
 // choose between branches lane by lane after working both, so no lane ever takes a
 // branch it could fault in and the status flags hold only real faults.
 using V = double __attribute__((vector_size(32)));
-using Mask = long __attribute__((vector_size(32)));
+using Mask = decltype(V{} > V{});  // lanes of all ones or zeros
 constexpr int kWidth = 4;
 constexpr int kVectors = kBlock / kWidth;
 
