@@ -114,6 +114,10 @@ void TMapView::SetMap(std::vector<TMapLevel> levels, std::optional<TMapMaximum> 
   ClearMap();
   levels_ = std::move(levels);
   extent_ = QRectF(extent.left(), -extent.bottom(), extent.width(), extent.height());
+  // The edge of the calculated area, past which no line can go.
+  QPen edge(QColor(150, 150, 150), 1, Qt::DashLine);
+  edge.setCosmetic(true);
+  mapItems_.push_back(scene_.addRect(extent_, edge));
   for (const TMapLevel& level : levels_) {
     QPainterPath path;
     for (const mirtal::Polyline& line : level.lines) {
