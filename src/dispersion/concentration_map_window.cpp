@@ -188,6 +188,11 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   weather->addWidget(new QLabel(QStringLiteral("Оседание F"), weatherBox), 1, 2);
   weather->addWidget(FEdit, 1, 3);
   weather->setColumnStretch(4, 1);
+  // The messages name these fields in full.
+  TvEdit->setToolTip(QStringLiteral("Температура воздуха Tv, °C"));
+  AEdit->setToolTip(QStringLiteral("Коэффициент стратификации A"));
+  EtaEdit->setToolTip(QStringLiteral("Коэффициент рельефа η"));
+  FEdit->setToolTip(QStringLiteral("Коэффициент оседания F"));
   side->addWidget(weatherBox);
 
   auto* windBox = new QGroupBox(QStringLiteral("Ветер"), panel);
@@ -243,6 +248,9 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   grid->addWidget(StarXEdit, 2, 3);
   grid->addWidget(StarYEdit, 2, 4);
   grid->setColumnStretch(5, 1);
+  ScaleEdit->setToolTip(QStringLiteral("Масштаб плана, м на пиксель"));
+  StarXEdit->setToolTip(QStringLiteral("Центр плана x: столбец пикселя звезды"));
+  StarYEdit->setToolTip(QStringLiteral("Центр плана y: строка пикселя звезды, сверху"));
   side->addWidget(gridBox);
 
   auto* buttons = new QHBoxLayout;
