@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto path = mirtal::fuzz::ScratchFile("1.bmp");
-  static const QString name = QString::fromStdString(mirtal::PathText(path));
+  static const QString name = QString::fromStdString(mirtal::PathUtf8(path));
   mirtal::fuzz::WriteScratch(path, data, size);
   try {
     const QImage image = mirtal::LoadBitmap(name);

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto path = mirtal::fuzz::ScratchFile("emblem.jpg");
-  static const QString name = QString::fromStdString(mirtal::PathText(path));
+  static const QString name = QString::fromStdString(mirtal::PathUtf8(path));
   mirtal::fuzz::WriteScratch(path, data, size);
   const int rows = size % 3 == 0 ? 5 : -1;
   try {

@@ -116,7 +116,7 @@ std::string IniFile::Read(std::string_view section, std::string_view key) const 
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-  const auto refused = [this] { return Error("Unable to write to " + PathText(path_)); };
+  const auto refused = [this] { return Error("Unable to write to " + PathUtf8(path_)); };
   std::error_code ec;
   if (std::filesystem::is_directory(path_, ec)) throw refused();
   // A store kept elsewhere through a link is replaced there, and the link stays.
@@ -157,12 +157,12 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
   if (!written) throw refused();
 }
 
-std::string PathText(const std::filesystem::path& path) {
+std::string PathUtf8(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
 
-std::filesystem::path PathFromText(std::string_view utf8) {
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 

@@ -23,7 +23,7 @@ class IniFile {
   // for each other; readers never wait.
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
-  // Ends the handle; every write is already on disk.
+  // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
   void Release() {}
 
   const std::filesystem::path& path() const { return path_; }
@@ -33,8 +33,8 @@ class IniFile {
 };
 
 // A path as UTF-8 text, and a path from UTF-8 text, on every system.
-std::string PathText(const std::filesystem::path& path);
-std::filesystem::path PathFromText(std::string_view utf8);
+std::string PathUtf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // The folder of the executable, where the store and the source table live.
 std::filesystem::path ProgramFolder();

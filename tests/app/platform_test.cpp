@@ -14,6 +14,7 @@
 #include "platform/preload.h"
 #include "platform/string_grid.h"
 #include "store/error.h"
+#include "support/qtest_extra.h"
 
 class PlatformTest : public QObject {
   Q_OBJECT
@@ -138,13 +139,8 @@ class PlatformTest : public QObject {
     QCOMPARE(reads, 1);
     QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 5));
     QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 6));
-    QString message;
-    try {
-      mirtal::TakePreloaded(QStringLiteral("test"), missing, -1);
-    } catch (const std::exception& e) {
-      message = QString::fromUtf8(e.what());
-    }
-    QCOMPARE(message, QStringLiteral("Cannot open file ") + missing);
+    QCOMPARE_THROW_MSG(mirtal::TakePreloaded(QStringLiteral("test"), missing, -1), std::exception,
+                       QStringLiteral("Cannot open file ") + missing);
     QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), missing, -1));
   }
 

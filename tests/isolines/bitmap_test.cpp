@@ -6,6 +6,7 @@
 #include "isolines/bmp_writer.h"
 #include "platform/bitmap.h"
 #include "store/error.h"
+#include "support/thrown_message.h"
 
 using mirtal::test::BmpFile;
 using mirtal::test::PutU16;
@@ -81,12 +82,8 @@ class BitmapTest : public QObject {
   }
 
   static QString Failure(const QString& path) {
-    try {
-      mirtal::LoadBitmap(path);
-    } catch (const mirtal::Error& e) {
-      return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("(loaded)");
+    return QString::fromStdString(
+        mirtal::test::ThrownMessage<mirtal::Error>([&] { mirtal::LoadBitmap(path); }));
   }
 
  private slots:

@@ -45,7 +45,7 @@ class WritersTest : public testing::Test {
   static std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-      names.insert(PathText(entry.path().filename()));
+      names.insert(PathUtf8(entry.path().filename()));
     return names;
   }
   static void Put(const fs::path& path, const std::string& bytes) {
@@ -272,8 +272,8 @@ TEST_P(LinkedStoreTest, AWriteReplacesTheTargetAndTheLinkStays) {
         std::pair{dir_ / "other", std::set<std::string>{"middle.ini"}}}) {
     std::set<std::string> expected = names;
     if (target.parent_path() == folder) {
-      expected.insert(PathText(target.filename()));
-      expected.insert(PathText(target.filename()) + ".lock");
+      expected.insert(PathUtf8(target.filename()));
+      expected.insert(PathUtf8(target.filename()) + ".lock");
     }
     EXPECT_EQ(Names(folder), expected) << folder;
   }
