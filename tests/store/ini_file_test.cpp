@@ -127,17 +127,12 @@ TEST_F(IniFileTest, AFolderWithACyrillicNameIsWrittenAndARefusalNamesItInUtf8) {
   EXPECT_EQ(IniFile(folder / "ridazoVI.ini").Read("Naz", "1"), "пыль гипсовая");
   EXPECT_TRUE(fs::exists(folder / "ridazoVI.ini"));
 
+  // The test folder's own name is plain ASCII.
   const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
-  try {
-    IniFile(folder / PathFromUtf8("нет") / "ridazoVI.ini").Write("Naz", "1", "x");
-    FAIL() << "the write went through";
-  } catch (const Error& e) {
-    const std::string end =
-        separator + "Иван" + separator + "Мирталь" + separator + "нет" + separator + "ridazoVI.ini";
-    const std::string message = e.what();
-    EXPECT_EQ(message.rfind("Unable to write to ", 0), 0u) << message;
-    EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
-  }
+  EXPECT_THROW_MSG(IniFile(folder / PathFromUtf8("нет") / "ridazoVI.ini").Write("Naz", "1", "x"),
+                   Error,
+                   "Unable to write to " + PathUtf8(dir_) + separator + "Иван" + separator +
+                       "Мирталь" + separator + "нет" + separator + "ridazoVI.ini");
 }
 
 TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {

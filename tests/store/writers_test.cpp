@@ -23,6 +23,7 @@
 
 #include "store/error.h"
 #include "store/ini_file.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -286,17 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Link{"through_another_link", "../other/middle.ini", "other/figures.ini", true},
                     Link{"to_no_file_yet", "../other/figures.ini", "other/figures.ini", false},
                     Link{"beside_itself", "figures.ini", "program/figures.ini", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // A refused write through a link names the store as the program knows it.
 TEST_F(WritersTest, ARefusedWriteThroughALinkNamesTheStoreAndKeepsTheLink) {
   fs::create_symlink(dir_ / "no-such-folder" / "figures.ini", path_);
-  try {
-    IniFile(path_).Write("kon", "1", "0,5");
-    FAIL() << "the write went through";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.string());
-  }
+  EXPECT_THROW_MSG(IniFile(path_).Write("kon", "1", "0,5"), Error,
+                   "Unable to write to " + path_.string());
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_EQ(Names(dir_), std::set<std::string>{"ridazoVI.ini"});
 }
