@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "dispersion/concentration_map_window.h"
 #include "dispersion/map_export.h"
@@ -435,6 +438,107 @@ class ConcentrationMapWindowTest : public QObject {
         bytes.contains(QStringLiteral("\r\n300;500;%1;%2\r\n")
                            .arg(Q(mirtal::NumberText(c, ',')), Q(mirtal::NumberText(c / 0.15, ',')))
                            .toUtf8()));
+  }
+
+  // Three sources of a heavy dust under every kind of wind, exported as a user exports them;
+  // the figures are worked out apart from the program by expected_map_export.py.
+  void theExportedGridAgreesWithTheExactFigures() {
+    struct Node {
+      int x, y;
+      double c;
+    };
+    struct Case {
+      const char* name;
+      const char* direction;  // nothing: every direction
+      const char* speed;      // nothing: the dangerous speeds
+      std::vector<Node> nodes;
+    };
+    const Case cases[] = {
+        {"OneDirectionAtSixMetres",
+         "200",
+         "6",
+         {{160, 330, 0.0028001116191623042645},
+          {180, 400, 0.010287037888115792751},
+          {340, 200, 0.040763019097710642636},
+          {480, 600, 0.00916581622751242434},  // beyond 8 Xmu of the low store
+          {430, 460, 0.021680909835821934993},
+          {500, 650, 0.0071495691142615642203},
+          {150, 300, 2.234995481952033544e-20}}},  // on the workshop, far off the store's axis
+        {"EveryDirectionAtSixMetres",
+         nullptr,
+         "6",
+         {{150, 300, 0.034993836762371455242},
+          {250, 250, 0.079971539462306193521},
+          {520, 100, 0.041718193110745281804},
+          {-40, 400, 0.018856694473811092442},
+          {400, 450, 0.023483575034746865026},
+          {600, 600, 0.0061376088813620704094},
+          {330, 180, 0.010897609920837044349}}},
+        {"EveryDirectionDangerousSpeeds",
+         nullptr,
+         nullptr,
+         {{200, 320, 0.042221255007022374661},
+          {330, 200, 0.59505809404183116571},
+          {100, 100, 0.031380135192860021808},
+          {450, 420, 0.027555850339153276756},
+          {-80, -80, 0.010812163027724357332},
+          {560, 10, 0.02993120482659759296}}},
+        {"OneDirectionDangerousSpeeds",
+         "75",
+         nullptr,
+         {{100, 290, 0.035690305329598289391},
+          {0, 250, 0.023957601662344784009},
+          {280, 170, 0.26901379330386874282},
+          {200, 160, 0.057610982798256771616},
+          {320, 370, 0.00089201929111675970025}}},
+    };
+    const QStringList rows[] = {
+        {"Цех", "150", "300", "12", "0,6", "5", "90", "60"},
+        {"Склад", "330", "180", "4", "0,3", "3", "45", "40"},
+        {"Котельная", "400", "380", "20", "1", "8", "150", "25"},
+    };
+    auto form = Open();
+    form->PollutantBox->setCurrentIndex(3);  // metal dust: "Sec" 0,079 g/s, ПДК 0,04 mg/m³
+    form->AddSourceButton->click();
+    form->AddSourceButton->click();
+    for (int row = 0; row < 3; ++row)
+      for (int c = 0; c < mirtal::kSourceColumns; ++c) SetCell(*form, row, c, rows[row][c]);
+    form->TvEdit->setText(QStringLiteral("25"));
+    form->AEdit->setText(QStringLiteral("160"));
+    form->EtaEdit->setText(QStringLiteral("1,2"));
+    form->FEdit->setText(QStringLiteral("2,5"));
+    form->UStarEdit->setText(QStringLiteral("9"));
+    form->StepEdit->setText(QStringLiteral("10"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("setka.csv"));
+    SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+    for (const Case& c : cases) {
+      (c.direction ? form->OneDirectionButton : form->AllDirectionsButton)->setChecked(true);
+      if (c.direction) form->DirectionEdit->setText(QString::fromLatin1(c.direction));
+      (c.speed ? form->OneSpeedButton : form->DangerousSpeedButton)->setChecked(true);
+      if (c.speed) form->SpeedEdit->setText(QString::fromLatin1(c.speed));
+      Calculate(*form);
+      form->ExportButton->click();
+      QVERIFY2(errors_->Messages().isEmpty(), qPrintable(errors_->Messages().join(u'\n')));
+      const QStringList lines = QString::fromUtf8(FileBytes(path)).split(QStringLiteral("\r\n"));
+      QHash<QString, QStringList> byNode;
+      for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(u';');
+        if (fields.size() == 4) byNode.insert(fields[0] + u';' + fields[1], fields.mid(2));
+      }
+      for (const Node& node : c.nodes) {
+        const QString at = QStringLiteral("%1;%2").arg(node.x).arg(node.y);
+        const QStringList figures = byNode.value(at);
+        QVERIFY2(figures.size() == 2, qPrintable(QStringLiteral("%1 %2").arg(c.name, at)));
+        const double mg = mirtal::TextToNumber(figures[0].toStdString(), ',');
+        const double pdk = mirtal::TextToNumber(figures[1].toStdString(), ',');
+        const QString where = QStringLiteral("%1 at %2: %3 against %4")
+                                  .arg(c.name, at, figures[0])
+                                  .arg(node.c, 0, 'g', 17);
+        QVERIFY2(std::fabs(mg - node.c) <= 1e-12 * node.c, qPrintable(where));
+        QVERIFY2(std::fabs(pdk - node.c / 0.04) <= 1e-12 * node.c / 0.04, qPrintable(where));
+      }
+    }
   }
 
   void exportsAPicture() {
