@@ -17,10 +17,19 @@ struct Map {
   MapGrid grid;
 };
 
-// The site's source at the plan's centre, 5 m steps over the plan and its margin.
+// The site's source at the plan's centre, 5 m steps over the plan and the margin that
+// holds the lowest default level, 0.05 of the gypsum dust's ПДК of 0.15 mg/m³.
 Map DefaultMap() {
   Map m;
   m.sources = {{262.5, 238.5, 10, 0.5, 4, 100, 0.623}};
+  const mirtal::LowestLine lowest{0.05 * 0.15, {}, {}};
+  m.grid = *mirtal::GridOver(524, 457, 5, {mirtal::PlumeOf(m.sources[0], {})}, nullptr, &lowest);
+  return m;
+}
+
+// The same over the least margin, 2·Xm.
+Map DefaultMapLeastMargin() {
+  Map m = DefaultMap();
   m.grid = *mirtal::GridOver(524, 457, 5, {mirtal::PlumeOf(m.sources[0], {})});
   return m;
 }
@@ -50,11 +59,18 @@ void Run(benchmark::State& state, const Map& m) {
 }
 
 void BM_DefaultMap(benchmark::State& state) { Run(state, DefaultMap()); }
+void BM_DefaultMapLeastMargin(benchmark::State& state) { Run(state, DefaultMapLeastMargin()); }
 void BM_HeavyMap(benchmark::State& state) { Run(state, HeavyMap()); }
 
 const int kCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
 BENCHMARK(BM_DefaultMap)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(kCores)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultMapLeastMargin)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(kCores)

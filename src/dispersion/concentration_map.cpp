@@ -54,6 +54,20 @@ FarFactor FarFactorFor(double F) {
   return {0, 1, 0.1, 2.47, -17.8};
 }
 
+SpeedTerm TermAt(const SourcePlume& plume, double u) {
+  const double k = (C(u) / C(plume.um)).value();
+  const double Cmu = (C(ConcentrationRatio(k)) * C(plume.Cm)).value();
+  const double Xmu = (C(DistanceRatio(k)) * C(plume.Xm)).value();
+  return {Cmu, (C(1) / C(Xmu)).value()};
+}
+
+// The axis factor s1 at r = x / Xmu, one node at a time.
+double AxisFactor(double r, const FarFactor& far) {
+  if (r <= 1) return ((3 * r - 8) * r + 6) * r * r;
+  if (r <= 8) return 1.13 / (0.13 * r * r + 1);
+  return (far.a * r + far.b) / ((far.c * r + far.d) * r + far.e);
+}
+
 // The sine and cosine of an angle in degrees, exact at the four quarters.
 void SinCosDegrees(double degrees, double* s, double* c) {
   double a = std::fmod(degrees, 360.0);
@@ -279,14 +293,8 @@ Setup MakeSetup(const std::vector<MapSource>& sources, const MapWeather& weather
   for (const MapSource& source : sources) plumes.push_back(PlumeOf(source, weather));
   s.speeds = ScannedSpeeds(plumes, wind);
   for (double u : s.speeds) s.speedFactor.push_back(std::min(u, 5.0));
-  for (const SourcePlume& plume : plumes) {
-    for (double u : s.speeds) {
-      const double k = (C(u) / C(plume.um)).value();
-      const double Cmu = (C(ConcentrationRatio(k)) * C(plume.Cm)).value();
-      const double Xmu = (C(DistanceRatio(k)) * C(plume.Xm)).value();
-      s.terms.push_back({Cmu, (C(1) / C(Xmu)).value()});
-    }
-  }
+  for (const SourcePlume& plume : plumes)
+    for (double u : s.speeds) s.terms.push_back(TermAt(plume, u));
   s.far = FarFactorFor(weather.F);
   if (wind.direction) {
     double sn, cs;
@@ -387,21 +395,87 @@ std::vector<double> ScannedSpeeds(const std::vector<SourcePlume>& plumes, const 
   return speeds;
 }
 
+double AxisSumBeyond(const std::vector<SourcePlume>& plumes, const MapWeather& weather,
+                     const std::vector<double>& speeds, const std::vector<double>& distances) {
+  // Each axis rises up to Xmu and falls beyond it, so its highest from a distance on is
+  // at that distance or at Xmu.
+  const FarFactor far = FarFactorFor(weather.F);
+  double sum = 0;
+  for (std::size_t k = 0; k < plumes.size(); ++k) {
+    double highest = 0;
+    for (const double u : speeds) {
+      const SpeedTerm t = TermAt(plumes[k], u);
+      highest =
+          std::max(highest, t.Cmu * AxisFactor(std::max(distances[k] * t.inverseXmu, 1.0), far));
+    }
+    sum += highest;
+  }
+  return sum;
+}
+
 std::optional<MapGrid> GridOver(double width, double height, double step,
-                                const std::vector<SourcePlume>& plumes, double* nodes) {
+                                const std::vector<SourcePlume>& plumes, double* nodes,
+                                const LowestLine* lowest) {
   double reach = 0;
   for (const SourcePlume& p : plumes) reach = std::max(reach, 2 * p.Xm);
-  const double margin = std::ceil(reach / step);
-  const double nx = std::ceil(width / step) + 2 * margin + 1;
-  const double ny = std::ceil(height / step) + 2 * margin + 1;
-  if (nodes) *nodes = nx * ny;
-  if (!(nx * ny <= kMaxMapNodes)) return std::nullopt;
+  const double least = std::ceil(reach / step);
+  const double across = std::ceil(width / step);
+  const double up = std::ceil(height / step);
+  auto count = [&](double margin) { return (across + 2 * margin + 1) * (up + 2 * margin + 1); };
+  if (nodes) *nodes = count(least);
+  if (!(count(least) <= kMaxMapNodes)) return std::nullopt;
+
+  double margin = least;
+  if (lowest && !plumes.empty()) {
+    // The widest margin within the node limit: (2·margin + 1)² alone is at most 4·10⁶.
+    double most = least;
+    for (double hi = std::max(least, 1000.0); most < hi;) {
+      const double mid = std::ceil((most + hi) / 2);
+      if (count(mid) <= kMaxMapNodes) most = mid;
+      else hi = mid - 1;
+    }
+    const std::vector<double> speeds = ScannedSpeeds(plumes, lowest->wind);
+    // Whether the level stays below at every edge of a grid with this margin: the
+    // distance from each source to an edge is at least that across or up to its line.
+    std::vector<double> distances(plumes.size());
+    auto closes = [&](double m) {
+      const double west = -m * step;
+      const double south = -m * step;
+      const double east = (across + m) * step;
+      const double north = (up + m) * step;
+      for (int edge = 0; edge < 4; ++edge) {
+        for (std::size_t k = 0; k < plumes.size(); ++k) {
+          const double X = plumes[k].X;
+          const double Y = plumes[k].Y;
+          const double d = edge == 0   ? X - west
+                           : edge == 1 ? east - X
+                           : edge == 2 ? Y - south
+                                       : north - Y;
+          distances[k] = std::max(d, 0.0);
+        }
+        if (!(AxisSumBeyond(plumes, lowest->weather, speeds, distances) < lowest->level))
+          return false;
+      }
+      return true;
+    };
+    if (!closes(least)) {
+      double lo = least;  // lines still open
+      double hi = most;
+      if (closes(most)) {
+        while (hi - lo > 1) {
+          const double mid = std::floor((lo + hi) / 2);
+          (closes(mid) ? hi : lo) = mid;
+        }
+      }
+      margin = hi;
+    }
+  }
   MapGrid g;
   g.step = step;
   g.i0 = -static_cast<int>(margin);
   g.j0 = -static_cast<int>(margin);
-  g.nx = static_cast<int>(nx);
-  g.ny = static_cast<int>(ny);
+  g.nx = static_cast<int>(across + 2 * margin + 1);
+  g.ny = static_cast<int>(up + 2 * margin + 1);
   return g;
 }
 

@@ -73,11 +73,27 @@ struct MapGrid {
 
 inline constexpr double kMaxMapNodes = 4e6;
 
+// The lowest isoline of a map, which its grid is made wide enough to hold.
+struct LowestLine {
+  double level = 0;  // mg/m³
+  MapWeather weather;
+  MapWind wind;
+};
+
+// The highest concentration that the axes of the plumes, at any speed of the scan, add up to
+// at `distances[k]` from source k or farther.
+double AxisSumBeyond(const std::vector<SourcePlume>& plumes, const MapWeather& weather,
+                     const std::vector<double>& speeds, const std::vector<double>& distances);
+
 // The nodes over the plan (width × height m from the origin) and a margin beyond it of
-// 2·Xm of the farthest-reaching source, rounded up to whole steps. Nothing when the grid
-// would hold more than kMaxMapNodes nodes; `nodes` then says how many.
+// 2·Xm of the farthest-reaching source, rounded up to whole steps. With `lowest`, the
+// margin is widened, in whole steps, until the sum of the plumes' axis concentrations
+// falls below its level at each source's distance from every edge, so that level's
+// lines close inside the grid, or until the grid holds kMaxMapNodes nodes. Nothing when
+// even the least margin makes more than kMaxMapNodes nodes; `nodes` then says how many.
 std::optional<MapGrid> GridOver(double width, double height, double step,
-                                const std::vector<SourcePlume>& plumes, double* nodes = nullptr);
+                                const std::vector<SourcePlume>& plumes, double* nodes = nullptr,
+                                const LowestLine* lowest = nullptr);
 
 // Shared with the thread that runs a map: it may stop the run and watch it go.
 struct MapProgress {

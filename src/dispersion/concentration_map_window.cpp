@@ -510,8 +510,10 @@ void TMapForm::CalculateClick() {
   std::vector<mirtal::SourcePlume> plumes;
   for (const mirtal::MapSource& s : sources) plumes.push_back(mirtal::PlumeOf(s, request.weather));
   double nodes = 0;
-  const auto grid = mirtal::GridOver(plan_.width() * settings.scale,
-                                     plan_.height() * settings.scale, request.step, plumes, &nodes);
+  const mirtal::LowestLine lowest{request.levels.front() * pdk, request.weather, request.wind};
+  const auto grid =
+      mirtal::GridOver(plan_.width() * settings.scale, plan_.height() * settings.scale,
+                       request.step, plumes, &nodes, &lowest);
   if (!grid) throw Error(mirtal::TooManyNodes(request.step, nodes, separator));
 
   // The settings are kept with every calculation; a file that cannot be written only
@@ -607,6 +609,19 @@ void TMapForm::Finish(TMapOutcome outcome) {
                          Number(mirtal::RoundScaled(10, f.maxDirection)),
                          Number(mirtal::RoundScaled(1000, f.maxSpeed)),
                          Number(mirtal::RoundScaled(1000, outcome.seconds)));
+  // A line that ends rather than closes has run into the edge of the grid.
+  std::vector<double> open;
+  for (const TMapLevel& level : outcome.levels) {
+    if (std::any_of(level.lines.begin(), level.lines.end(),
+                    [](const mirtal::Polyline& line) { return line.front() != line.back(); }))
+      open.push_back(level.share);
+  }
+  if (!open.empty()) {
+    resultText_ += (open.size() == 1 ? QStringLiteral(" Изолиния %1 ПДК доходит")
+                                     : QStringLiteral(" Изолинии %1 ПДК доходят"))
+                       .arg(Text(mirtal::LevelsText(open, mirtal::DecimalSeparator()))) +
+                   QStringLiteral(" до края расчётной области.");
+  }
   ResultLabel->setText(resultText_);
   ShowPlanAndSources(used_);
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dispersion/dispersion.h"
+#include "dispersion/map_isolines.h"
 #include "store/error.h"
 #include "support/gtest_extra.h"
 
@@ -125,6 +126,71 @@ TEST(MapGridTest, CoversThePlanAndTwiceTheLongestReachInWholeSteps) {
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->X(whole->nx - 1), 500 + 200);
   EXPECT_EQ(whole->Y(whole->ny - 1), 400 + 200);
+}
+
+// The site's source under the gypsum dust's second emission, with 0.05 of its ПДК of 0.15.
+struct LowestDefaultLine {
+  MapSource source = SiteSource(262.5, 238.5, 0.623);
+  LowestLine lowest{0.05 * 0.15, {}, {}};
+};
+
+TEST(MapGridTest, WidensUntilTheLowestLevelCloses) {
+  const LowestDefaultLine d;
+  // The axis stays at 0.05 ПДК out to 2027.17 m (expected_map_export.py). The northern edge
+  // is the nearest, 457 m in whole steps of 25 m being 475: 236.5 m + 72 steps reach past it.
+  const auto g = GridOver(524, 457, 25, {PlumeOf(d.source, {})}, nullptr, &d.lowest);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->i0, -72);
+  EXPECT_EQ(g->j0, -72);
+  EXPECT_EQ(g->nx, 21 + 144 + 1);
+  EXPECT_EQ(g->ny, 19 + 144 + 1);
+  // Over every wind the level's lines then close and the whole edge stays below it.
+  const auto field = ComputeConcentrationMap({d.source}, {}, {}, *g, 4);
+  const auto lines = TraceIsoline(*g, field.c, d.lowest.level);
+  ASSERT_FALSE(lines.empty());
+  for (const Polyline& line : lines) EXPECT_EQ(line.front(), line.back());
+  double edge = 0;
+  for (int i = 0; i < g->nx; ++i)
+    for (const int j : {0, g->ny - 1}) edge = std::max(edge, field.c[j * g->nx + i]);
+  for (int j = 0; j < g->ny; ++j)
+    for (const int i : {0, g->nx - 1}) edge = std::max(edge, field.c[j * g->nx + i]);
+  EXPECT_LT(edge, d.lowest.level);
+  EXPECT_GT(edge, 0.5 * d.lowest.level);  // and is not far below it
+}
+
+TEST(MapGridTest, TheSourcesAddUpAtTheEdge) {
+  // Two sources at one point reach as far as one with their emissions together.
+  const LowestDefaultLine d;
+  MapSource half = d.source;
+  half.M /= 2;
+  const SourcePlume one = PlumeOf(half, {});
+  const auto pair = GridOver(524, 457, 25, {one, one}, nullptr, &d.lowest);
+  const auto whole = GridOver(524, 457, 25, {PlumeOf(d.source, {})}, nullptr, &d.lowest);
+  ASSERT_TRUE(pair && whole);
+  EXPECT_EQ(pair->i0, whole->i0);
+  const auto alone = GridOver(524, 457, 25, {one}, nullptr, &d.lowest);
+  EXPECT_GT(alone->i0, pair->i0);
+}
+
+TEST(MapGridTest, ALevelAboveTheMaximumLeavesTheLeastMargin) {
+  LowestDefaultLine d;
+  d.lowest.level = PlumeOf(d.source, {}).Cm * 1.01;
+  const auto g = GridOver(524, 457, 5, {PlumeOf(d.source, {})}, nullptr, &d.lowest);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->i0, -31);
+}
+
+TEST(MapGridTest, WidensNoFurtherThanTheNodeLimit) {
+  LowestDefaultLine d;
+  d.lowest.level = 1e-12;
+  double nodes = 0;
+  const auto g = GridOver(524, 457, 5, {PlumeOf(d.source, {})}, &nodes, &d.lowest);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(nodes, 168.0 * 155.0);  // the least grid's, which the limit is checked on
+  EXPECT_LE(g->Nodes(), 4e6);
+  EXPECT_GT((g->nx + 2.0) * (g->ny + 2.0), 4e6);
+  // A step too fine for even the least margin is refused as before.
+  EXPECT_FALSE(GridOver(524, 457, 0.2, {PlumeOf(d.source, {})}, nullptr, &d.lowest));
 }
 
 TEST(MapGridTest, RefusesMoreThanFourMillionNodes) {

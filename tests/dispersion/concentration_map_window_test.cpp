@@ -155,8 +155,9 @@ class ConcentrationMapWindowTest : public QObject {
     const TMapOutcome& outcome = *form->Outcome();
     // The same figures as the calculation gives the default source with all of "Sec" 1.
     const mirtal::MapSource source{262.5, 238.5, 10, 0.5, 4, 100, 0.623};
-    const mirtal::MapGrid grid =
-        *mirtal::GridOver(524, 457, 5, {mirtal::PlumeOf(source, mirtal::MapWeather{})});
+    const mirtal::LowestLine lowest{0.05 * 0.15, {}, {}};
+    const mirtal::MapGrid grid = *mirtal::GridOver(
+        524, 457, 5, {mirtal::PlumeOf(source, mirtal::MapWeather{})}, nullptr, &lowest);
     const auto expected =
         mirtal::ComputeConcentrationMap({source}, mirtal::MapWeather{}, mirtal::MapWind{}, grid, 2);
     QCOMPARE(outcome.field.c, expected.c);
@@ -173,10 +174,30 @@ class ConcentrationMapWindowTest : public QObject {
                           Q(mirtal::NumberText(expected.max / 0.15, ',')),
                           Q(mirtal::NumberText(at.x, ',')), Q(mirtal::NumberText(at.y, ',')))),
              qPrintable(form->ResultLabel->text()));
+    QVERIFY(form->ResultLabel->text().endsWith(QStringLiteral(" с.")));  // every line closes
     QCOMPARE(folder_->StoreBytes(), store);
     QCOMPARE(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "Count")),
              QStringLiteral("1"));
     QVERIFY(FileBytes(MapFile()).contains("Levels=0,05; 0,1; 0,2; 0,5; 1; 2; 5; 10\r\n"));
+  }
+
+  // A level so low that the grid stops widening at its node limit before the line closes.
+  void aLineThatRunsIntoTheEdgeIsNamed() {
+    auto form = Open();
+    form->StepEdit->setText(QStringLiteral("50"));
+    form->LevelsEdit->setText(QStringLiteral("0,0001; 0,001; 1"));
+    form->OneDirectionButton->setChecked(true);
+    form->DirectionEdit->setText(QStringLiteral("180"));
+    form->OneSpeedButton->setChecked(true);
+    form->SpeedEdit->setText(QStringLiteral("2"));
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    QVERIFY(form->Outcome()->field.grid.Nodes() <= 4e6);
+    QVERIFY(form->Outcome()->field.grid.Nodes() > 3.9e6);
+    QVERIFY2(form->ResultLabel->text().endsWith(
+                 QStringLiteral(" с. Изолинии 0,0001; 0,001 ПДК доходят до края расчётной "
+                                "области.")),
+             qPrintable(form->ResultLabel->text()));
   }
 
   void keepsItsSettingsForTheNextRun() {
@@ -399,10 +420,12 @@ class ConcentrationMapWindowTest : public QObject {
              qPrintable(form->StatusLabel->text()));
   }
 
-  // A coarse grid with the wind from the south: its southern rows lie upwind.
+  // A coarse grid with the wind from the south: its southern rows lie upwind. Its levels lie
+  // above the maximum, so the grid has the least margin.
   void exportsTheGridAsCsv() {
     auto form = Open();
     form->StepEdit->setText(QStringLiteral("100"));
+    form->LevelsEdit->setText(QStringLiteral("5; 10"));
     form->OneDirectionButton->setChecked(true);
     form->DirectionEdit->setText(QStringLiteral("180"));
     form->OneSpeedButton->setChecked(true);

@@ -134,7 +134,24 @@ CASES = [
      [(100, 290), (0, 250), (280, 170), (200, 160), (320, 370)]),
 ]
 
+def reach(H, D, w0, Tg, M, level, Tv=20, A=200, F=1, eta=1, ustar=7):
+    """How far the highest axis concentration over the dangerous speeds stays at `level`."""
+    Cm, Xm, um = single_source(N(H), N(D), N(w0), N(Tg), N(M), N(Tv), N(A), N(F), N(eta))
+    us = {N(i) / 2 for i in range(1, int(2 * N(ustar)) + 1)} | {min(max(um, N("0.5")), N(ustar))}
+    source = (N(0), N(0), Cm, Xm, um)
+    axis = lambda d: max(at_speed(source, u, pi, N(0), d, N(F)) for u in us)  # wind from the south
+    lo, hi = Xm, 2 * Xm
+    while axis(hi) >= level:
+        lo, hi = hi, 2 * hi
+    for _ in range(80):
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if axis(mid) >= level else (lo, mid)
+    return lo
+
+
 if __name__ == "__main__":
+    # The site's source with the gypsum dust's second emission: 0.05 of its ПДК of 0.15.
+    print(f"// reach of 0,05 ПДК: {nstr(reach(10, N('0.5'), 4, 100, N('0.623'), N('0.0075')), 15)} m")
     Tv, A_, F_, eta = N(TV), N(A), N(F), N(ETA)
     sources = []
     for name, X, Y, H, D, w0, Tg, share in ROWS:
