@@ -505,6 +505,11 @@ void TMapForm::CalculateClick() {
   const double emission = mirtal::TextToNumber(second, separator);
   const double pdk = mirtal::ReadNumber(store, mirtal::kPdkSection, settings.pollutant, separator);
   store.Release();
+  // The shares of the ПДК and the levels' concentrations are taken from it.
+  if (!(pdk > 0)) {
+    throw Error("ПДК вещества «" + Utf8(PollutantName()) + "» в разделе «PDK» хранилища — " +
+                mirtal::NumberText(pdk, separator) + ", а должна быть больше 0.");
+  }
 
   const std::vector<mirtal::MapSource> sources = mirtal::EmittingSources(request, emission);
   std::vector<mirtal::SourcePlume> plumes;

@@ -108,6 +108,9 @@ void CheckRequest(const MapRequest& r) {
     throw Error("Скорость ветра должна быть не меньше " + Number(0.5) + " м/с.");
   if (!(r.wind.uStar >= 0.5))
     throw Error("Скорость u* должна быть не меньше " + Number(0.5) + " м/с.");
+  // The scan takes every half metre a second up to u*, each with its own working rows.
+  if (!(r.wind.uStar <= kMaxUStar))
+    throw Error("Скорость u* должна быть не больше " + Number(kMaxUStar) + " м/с.");
   if (!(r.step > 0)) throw Error("Шаг сетки должен быть больше 0.");
   if (r.levels.empty()) throw Error("Уровни изолиний: список пуст.");
   for (std::size_t k = 0; k < r.levels.size(); ++k) {
@@ -119,9 +122,12 @@ void CheckRequest(const MapRequest& r) {
 }
 
 std::string TooManyNodes(double step, double nodes, char separator) {
-  return "Шаг сетки " + NumberText(step, separator) + " м слишком мелкий: узлов было бы " +
-         NumberText(std::ceil(nodes), separator) + ", а допускается не более " +
-         NumberText(kMaxMapNodes, separator) + ".";
+  constexpr double kBeyondCounting = 1e15;
+  const std::string count = nodes < kBeyondCounting
+                                ? NumberText(std::ceil(nodes), separator)
+                                : "больше " + NumberText(kBeyondCounting, separator);
+  return "Шаг сетки " + NumberText(step, separator) + " м слишком мелкий: узлов было бы " + count +
+         ", а допускается не более " + NumberText(kMaxMapNodes, separator) + ".";
 }
 
 std::vector<MapSource> EmittingSources(const MapRequest& request, double secondEmission) {

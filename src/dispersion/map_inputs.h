@@ -27,6 +27,9 @@ enum SourceColumn { kName, kX, kY, kH, kD, kW0, kTg, kShare };
 // The table's column titles, as the messages name them.
 extern const std::array<const char*, kSourceColumns> kSourceColumnTitles;
 
+// The highest u* a map scans up to, m/s.
+inline constexpr double kMaxUStar = 50;
+
 // Everything a map is calculated from, once its fields have been read.
 struct MapRequest {
   std::vector<MapSourceRow> sources;

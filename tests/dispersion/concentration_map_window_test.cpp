@@ -302,6 +302,14 @@ class ConcentrationMapWindowTest : public QObject {
                                    << "0,2"
                                    << "Шаг сетки 0,2 м слишком мелкий: узлов было бы 15760646, а "
                                       "допускается не более 4000000.";
+    QTest::newRow("step beyond counting")
+        << "StepEdit"
+        << "1E-300"
+        << "Шаг сетки 1E-300 м слишком мелкий: узлов было бы больше 1E15, а допускается не более "
+           "4000000.";
+    QTest::newRow("u* of a storm") << "UStarEdit"
+                                   << "60"
+                                   << "Скорость u* должна быть не больше 50 м/с.";
     QTest::newRow("no levels") << "LevelsEdit"
                                << " "
                                << "Уровни изолиний: список пуст.";
@@ -327,6 +335,17 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(!form->Calculating());
     QVERIFY(!form->Outcome());
     QVERIFY(!QFile::exists(MapFile()));  // nothing is kept of a request that was refused
+  }
+
+  void aPdkOfNothingIsRefused() {
+    folder_->Write("PDK", "1", "0");
+    auto form = Open();
+    form->CalculateButton->click();
+    QCOMPARE(errors_->Messages(),
+             QStringList{QStringLiteral("ПДК вещества «пыль гипсовая» в разделе «PDK» "
+                                        "хранилища — 0, а должна быть больше 0.")});
+    QVERIFY(!form->Calculating());
+    QVERIFY(!form->Outcome());
   }
 
   void aFixedSpeedIsCheckedToo() {

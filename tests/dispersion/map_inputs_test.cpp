@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -89,6 +90,9 @@ TEST_F(MapInputs, ARequestIsCheckedFieldByField) {
        "Скорость ветра должна быть не меньше 0,5 м/с."},
       {"low u*", [](MapRequest& r) { r.wind.uStar = 0.49; },
        "Скорость u* должна быть не меньше 0,5 м/с."},
+      // Every half metre a second up to u* is a speed of the scan.
+      {"storm u*", [](MapRequest& r) { r.wind.uStar = 50.5; },
+       "Скорость u* должна быть не больше 50 м/с."},
       {"no step", [](MapRequest& r) { r.step = 0; }, "Шаг сетки должен быть больше 0."},
       {"no levels", [](MapRequest& r) { r.levels.clear(); }, "Уровни изолиний: список пуст."},
       {"falling levels",
@@ -135,6 +139,10 @@ TEST_F(MapInputs, TooFineAStepSaysHowManyNodesItWouldMake) {
   EXPECT_EQ(TooManyNodes(0.2, 6373417.2, ','),
             "Шаг сетки 0,2 м слишком мелкий: узлов было бы 6373418, а допускается не более "
             "4000000.");
+  // A step so fine that the count is out of all proportion says so without the count.
+  EXPECT_EQ(TooManyNodes(1e-300, std::numeric_limits<double>::infinity(), ','),
+            "Шаг сетки 1E-300 м слишком мелкий: узлов было бы больше 1E15, а допускается не "
+            "более 4000000.");
 }
 
 TEST_F(MapInputs, EachSourceEmitsItsShareOfTheSecondEmission) {
