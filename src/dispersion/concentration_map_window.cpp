@@ -607,13 +607,22 @@ void TMapForm::Finish(TMapOutcome outcome) {
   const int j = static_cast<int>(f.maxNode / g.nx);
   const mirtal::PlanPoint at{g.X(i), g.Y(j)};
   const double share = f.max / outcome.pdk;
-  resultText_ = QStringLiteral(
-                    "«%1»: максимум %2 мг/м³ (%3 ПДК) в точке x = %4 м, y = %5 м при ветре "
-                    "%6° и %7 м/с. Расчёт занял %8 с.")
-                    .arg(usedPollutant_, Number(f.max), Number(share), Number(at.x), Number(at.y),
-                         Number(mirtal::RoundScaled(10, f.maxDirection)),
-                         Number(mirtal::RoundScaled(1000, f.maxSpeed)),
-                         Number(mirtal::RoundScaled(1000, outcome.seconds)));
+  const QString took =
+      QStringLiteral(" Расчёт занял %1 с.").arg(Number(mirtal::RoundScaled(1000, outcome.seconds)));
+  std::optional<TMapMaximum> maximum;
+  if (f.max > 0) {
+    resultText_ =
+        QStringLiteral(
+            "«%1»: максимум %2 мг/м³ (%3 ПДК) в точке x = %4 м, y = %5 м при ветре %6° и %7 м/с.")
+            .arg(usedPollutant_, Number(f.max), Number(share), Number(at.x), Number(at.y),
+                 Number(mirtal::RoundScaled(10, f.maxDirection)),
+                 Number(mirtal::RoundScaled(1000, f.maxSpeed))) +
+        took;
+    maximum = TMapMaximum{at, QStringLiteral("%1 мг/м³").arg(Rounded(f.max))};
+  } else {
+    resultText_ =
+        QStringLiteral("«%1»: концентрация во всех узлах равна 0.").arg(usedPollutant_) + took;
+  }
   // A line that ends rather than closes has run into the edge of the grid.
   std::vector<double> open;
   for (const TMapLevel& level : outcome.levels) {
@@ -630,8 +639,7 @@ void TMapForm::Finish(TMapOutcome outcome) {
   ResultLabel->setText(resultText_);
   ShowPlanAndSources(used_);
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
-  MapView->SetMap(outcome.levels, TMapMaximum{at, QStringLiteral("%1 мг/м³").arg(Rounded(f.max))},
-                  extent);
+  MapView->SetMap(outcome.levels, maximum, extent);
   MapView->ShowAll();
   outcome_ = std::move(outcome);
 }

@@ -200,6 +200,16 @@ class ConcentrationMapWindowTest : public QObject {
              qPrintable(form->ResultLabel->text()));
   }
 
+  // With nothing emitted there is no maximum to place, nor a wind that gives it.
+  void aMapOfNothingSaysSo() {
+    auto form = Open();
+    SetCell(*form, 0, mirtal::kShare, QStringLiteral("0"));
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    QVERIFY(form->ResultLabel->text().startsWith(
+        QStringLiteral("«пыль гипсовая»: концентрация во всех узлах равна 0. Расчёт занял ")));
+  }
+
   void keepsItsSettingsForTheNextRun() {
     {
       auto form = Open();
