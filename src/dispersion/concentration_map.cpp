@@ -1,7 +1,9 @@
 #include "dispersion/concentration_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <numbers>
@@ -98,6 +100,27 @@ double DirectionFrom(double ex, double ey) {
   return a >= 360 ? a - 360 : a;
 }
 
+// Distances fall into buckets by the top bits of their doubles, sixteen to each doubling
+// from 2^-10 m up; bucket 0 holds whatever lies nearer.
+constexpr int kBucketShift = 48;
+constexpr int kBuckets = 40 * 16 + 1;
+constexpr std::int64_t kBucketBase = std::bit_cast<std::int64_t>(0x1p-10) >> kBucketShift;
+
+int BucketOf(double x) {
+  const std::int64_t b = (std::bit_cast<std::int64_t>(x) >> kBucketShift) - kBucketBase + 1;
+  return static_cast<int>(std::clamp<std::int64_t>(b, 0, kBuckets - 1));
+}
+
+// The nearest distance of a bucket.
+double BucketStart(int bucket) {
+  return bucket == 0 ? 0.0 : std::bit_cast<double>((kBucketBase + bucket - 1) << kBucketShift);
+}
+
+// A direction's work at a block is left out when no speed could raise a node's best there;
+// bounds take this much room for rounding.
+constexpr double kBoundRoom = 1e-9;
+constexpr double kAngleRoom = 1e-12;  // radians
+
 struct Setup {
   MapGrid grid;
   std::vector<MapSource> sources;
@@ -110,15 +133,35 @@ struct Setup {
   bool towardsNodes = false;   // each source's direction straight to the node as well
   int blocksX = 0;
   int blocksY = 0;
+  // For leaving out directions that change nothing: the downwind vectors' bearings, and per
+  // source (source-major, kBuckets each) the highest axis term over the speeds from the
+  // start of each bucket of distances on.
+  bool skipping = false;
+  std::vector<double> bearings;
+  std::vector<double> envelope;
+};
+
+// How a block lies as seen from one source: its corners, and the bearings of its nodes as
+// an interval around that of its centre, unless the source lies on the block itself.
+struct BlockView {
+  double cx[4], cy[4];
+  double centre = 0;
+  double lo = 0, hi = 0;
+  bool around = false;
+  double scale = 0;  // of the corners' coordinates
 };
 
 // One thread's working rows, made before its first block.
 struct Scratch {
   explicit Scratch(const Setup& s)
-      : dx(s.sources.size()), dy(s.sources.size()), sums(s.speeds.size()) {}
+      : dx(s.sources.size()),
+        dy(s.sources.size()),
+        sums(s.speeds.size()),
+        views(s.sources.size()) {}
   std::vector<Lanes> dx, dy;  // node minus source, per source
   Lanes xs, q, on, ex, ey, best;
-  std::vector<Lanes> sums;  // per speed: the sum over sources at the current direction
+  std::vector<Lanes> sums;       // per speed: the sum over sources at the current direction
+  std::vector<BlockView> views;  // per source
   // The first wind of the scan giving each node its best, when asked for.
   int bestDirection[kBlock];
   int bestSpeed[kBlock];
@@ -219,6 +262,74 @@ BlockNodes NodesOf(const MapGrid& g, int bi, int bj) {
   return b;
 }
 
+// The lowest best of the block's nodes.
+double LeastBest(const Scratch& w) {
+  V least = w.best.v[0];
+  for (int k = 1; k < kVectors; ++k) least = w.best.v[k] < least ? w.best.v[k] : least;
+  return std::min({least[0], least[1], least[2], least[3]});
+}
+
+// Sees the block of `nodes` from every source.
+void ViewBlock(const Setup& s, const BlockNodes& nodes, Scratch& w) {
+  const double x0 = s.grid.X(nodes.i[0]);
+  const double x1 = s.grid.X(nodes.i[kBlock - 1]);
+  const double y0 = s.grid.Y(nodes.j[0]);
+  const double y1 = s.grid.Y(nodes.j[kBlock - 1]);
+  for (std::size_t k = 0; k < s.sources.size(); ++k) {
+    BlockView& v = w.views[k];
+    const double X = s.sources[k].X;
+    const double Y = s.sources[k].Y;
+    const double xs[4] = {x0, x1, x1, x0};
+    const double ys[4] = {y0, y0, y1, y1};
+    v.scale = 0;
+    for (int c = 0; c < 4; ++c) {
+      v.cx[c] = xs[c] - X;
+      v.cy[c] = ys[c] - Y;
+      v.scale = std::max({v.scale, std::fabs(v.cx[c]), std::fabs(v.cy[c])});
+    }
+    v.around = X >= x0 && X <= x1 && Y >= y0 && Y <= y1;
+    if (v.around) continue;
+    v.centre = std::atan2((y0 + y1) / 2 - Y, (x0 + x1) / 2 - X);
+    v.lo = 0;
+    v.hi = 0;
+    for (int c = 0; c < 4; ++c) {
+      const double a =
+          std::remainder(std::atan2(v.cy[c], v.cx[c]) - v.centre, 2 * std::numbers::pi);
+      v.lo = std::min(v.lo, a);
+      v.hi = std::max(v.hi, a);
+    }
+  }
+}
+
+// At least as much as source k adds to any node of the block at uniform direction d, at any
+// speed: its highest axis term from the block's nearest along-wind distance on, times the
+// crosswind factor at the least angle between the wind and a node, at the slowest spread.
+double MostAt(const Setup& s, const BlockView& v, std::size_t k, int d) {
+  const double ex = s.ex[d];
+  const double ey = s.ey[d];
+  double xmin = v.cx[0] * ex + v.cy[0] * ey;
+  double xmax = xmin;
+  for (int c = 1; c < 4; ++c) {
+    const double x = v.cx[c] * ex + v.cy[c] * ey;
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+  }
+  // Every node well upwind adds exactly 0.
+  if (xmax < -kBoundRoom * v.scale) return 0;
+  double spread = 1;
+  if (!v.around) {
+    const double a = std::remainder(s.bearings[d] - v.centre, 2 * std::numbers::pi);
+    const double off = a < v.lo ? v.lo - a : a > v.hi ? a - v.hi : 0.0;
+    const double angle = std::clamp(off - kAngleRoom, 0.0, std::numbers::pi / 2 - 1e-6);
+    const double t = std::tan(angle);
+    const double ty = 0.5 * t * t;
+    const double p = 1 + ty * (5 + ty * (12.8 + ty * (17 + ty * 45.1)));
+    spread = 1 / (p * p);
+  }
+  const double nearest = std::max(xmin, 0.0) * (1 - kBoundRoom);
+  return s.envelope[k * kBuckets + BucketOf(nearest)] * spread;
+}
+
 // The best over every wind of the scan at each node of one block; false when cancelled.
 template <bool kTrack>
 [[gnu::always_inline]] inline bool BlockBody(const Setup& s, Scratch& w, int bi, int bj,
@@ -236,11 +347,7 @@ template <bool kTrack>
     std::fill(std::begin(w.bestSpeed), std::end(w.bestSpeed), 0);
   }
   const int uniform = static_cast<int>(s.ex.size());
-  for (int d = 0; d < uniform; ++d) {
-    if (stop.load(std::memory_order_relaxed)) return false;
-    Direction<false, kTrack>(s, w, s.ex[d], s.ey[d], d);
-  }
-  if (s.towardsNodes) {
+  auto towards = [&] {
     for (std::size_t k = 0; k < s.sources.size(); ++k) {
       if (stop.load(std::memory_order_relaxed)) return false;
       // At the source itself any direction does; the wind from the north is taken.
@@ -253,7 +360,27 @@ template <bool kTrack>
       }
       Direction<true, kTrack>(s, w, 0, 0, uniform + static_cast<int>(k));
     }
+    return true;
+  };
+  // The maximum is the same in any order; the straight winds first raise the nodes' best
+  // early, so that more of the others can be left out.
+  const bool skipping = !kTrack && s.skipping;
+  if (skipping) {
+    if (s.towardsNodes && !towards()) return false;
+    ViewBlock(s, nodes, w);
   }
+  double floor = skipping ? LeastBest(w) : 0;
+  for (int d = 0; d < uniform; ++d) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    if (skipping && floor > 0) {
+      double most = 0;
+      for (std::size_t k = 0; k < s.sources.size(); ++k) most += MostAt(s, w.views[k], k, d);
+      if (most * (1 + kBoundRoom) <= floor) continue;
+    }
+    Direction<false, kTrack>(s, w, s.ex[d], s.ey[d], d);
+    if (skipping) floor = LeastBest(w);
+  }
+  if (!skipping && s.towardsNodes && !towards()) return false;
   return true;
 }
 
@@ -284,7 +411,7 @@ bool RunTrackedBlock(const Setup& s, Scratch& w, int bi, int bj, const std::atom
 }
 
 Setup MakeSetup(const std::vector<MapSource>& sources, const MapWeather& weather,
-                const MapWind& wind, const MapGrid& grid) {
+                const MapWind& wind, const MapGrid& grid, MapScan scan) {
   Setup s;
   s.grid = grid;
   s.sources = sources;
@@ -314,6 +441,23 @@ Setup MakeSetup(const std::vector<MapSource>& sources, const MapWeather& weather
   }
   s.blocksX = (grid.nx + kSide - 1) / kSide;
   s.blocksY = (grid.ny + kSide - 1) / kSide;
+  s.skipping = scan == MapScan::kSkipping && s.ex.size() > 1;
+  if (s.skipping) {
+    for (std::size_t d = 0; d < s.ex.size(); ++d)
+      s.bearings.push_back(std::atan2(s.ey[d], s.ex[d]));
+    const std::size_t speeds = s.speeds.size();
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+      for (int b = 0; b < kBuckets; ++b) {
+        double highest = 0;
+        for (std::size_t u = 0; u < speeds; ++u) {
+          const SpeedTerm& t = s.terms[k * speeds + u];
+          highest = std::max(
+              highest, t.Cmu * AxisFactor(std::max(BucketStart(b) * t.inverseXmu, 1.0), s.far));
+        }
+        s.envelope.push_back(highest);
+      }
+    }
+  }
   return s;
 }
 
@@ -482,8 +626,8 @@ std::optional<MapGrid> GridOver(double width, double height, double step,
 ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources,
                                            const MapWeather& weather, const MapWind& wind,
                                            const MapGrid& grid, unsigned threads,
-                                           MapProgress* progress) {
-  const Setup s = MakeSetup(sources, weather, wind, grid);
+                                           MapProgress* progress, MapScan scan) {
+  const Setup s = MakeSetup(sources, weather, wind, grid, scan);
   ConcentrationField field;
   field.grid = grid;
   field.c.assign(grid.Nodes(), 0.0);

@@ -113,13 +113,18 @@ struct ConcentrationField {
   double maxSpeed = 0;
 };
 
+// How much of the scan a map works: all of it, or all but the directions at each block of
+// nodes that provably raise no node's best there. Both give the same figures to the bit.
+enum class MapScan { kSkipping, kFull };
+
 // The field of maximum ground-level concentrations over the winds of `wind`, summed
 // over the sources, on `threads` threads (the caller's among them). A floating-point
 // fault stops it with its usual message; a cancelled run returns with `cancelled` set.
 ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources,
                                            const MapWeather& weather, const MapWind& wind,
                                            const MapGrid& grid, unsigned threads,
-                                           MapProgress* progress = nullptr);
+                                           MapProgress* progress = nullptr,
+                                           MapScan scan = MapScan::kSkipping);
 
 // The field between its nodes, linear along each axis; nothing outside the grid.
 std::optional<double> FieldAt(const ConcentrationField& field, double x, double y);

@@ -329,6 +329,45 @@ TEST(ConcentrationMap, EveryThreadCountGivesTheSameFigures) {
   EXPECT_GT(one.max, 0);
 }
 
+// Leaving out the directions that raise no node's best changes no figure, to the bit.
+TEST(ConcentrationMap, TheScanWithDirectionsLeftOutGivesTheFullScansFigures) {
+  const ThreeSources t;
+  MapWeather dust;
+  dust.F = 2.5;
+  MapWind fast;
+  fast.speed = 6;
+  MapWind gentle;
+  gentle.uStar = 3;
+  struct Case {
+    const char* name;
+    std::vector<MapSource> sources;
+    MapWeather weather;
+    MapWind wind;
+    MapGrid grid;
+  };
+  const Case cases[] = {
+      {"OneSource", {SiteSource(262.5, 238.5, 0.623)}, {}, {}, Grid(20, -60, 147, -60, 143)},
+      {"ThreeSources", t.sources, {}, {}, Grid(10, -40, 120, -40, 110)},
+      {"HeavyDustAtSixMetres", t.sources, dust, fast, Grid(10, -40, 120, -40, 110)},
+      {"GentleWinds", t.sources, {}, gentle, Grid(15, -30, 70, -30, 70)},
+      {"SourcesOnNodes",
+       {SiteSource(100, 100), SiteSource(160, 100, 3)},
+       {},
+       {},
+       Grid(5, -20, 90, -10, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto full =
+        ComputeConcentrationMap(c.sources, c.weather, c.wind, c.grid, 4, nullptr, MapScan::kFull);
+    const auto skipping = ComputeConcentrationMap(c.sources, c.weather, c.wind, c.grid, 4);
+    EXPECT_EQ(skipping.c, full.c);
+    EXPECT_EQ(skipping.maxNode, full.maxNode);
+    EXPECT_EQ(skipping.maxDirection, full.maxDirection);
+    EXPECT_EQ(skipping.maxSpeed, full.maxSpeed);
+  }
+}
+
 TEST(ConcentrationMap, TheMaximumNamesTheWindThatGivesIt) {
   const ThreeSources t;
   const auto field = ComputeConcentrationMap(t.sources, MapWeather{}, MapWind{}, t.grid, 4);
