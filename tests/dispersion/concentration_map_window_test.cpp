@@ -561,6 +561,7 @@ class ConcentrationMapWindowTest : public QObject {
     form->FEdit->setText(QStringLiteral("2,5"));
     form->UStarEdit->setText(QStringLiteral("9"));
     form->StepEdit->setText(QStringLiteral("10"));
+    form->LevelsEdit->setText(QStringLiteral("1; 5"));  // the least margin holds every node
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("setka.csv"));
     SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
@@ -637,6 +638,7 @@ class ConcentrationMapWindowTest : public QObject {
   void aRefusedExportSaysSoAndLeavesNoFile() {
     QFETCH(QString, kind);
     auto form = Open();
+    form->StepEdit->setText(QStringLiteral("25"));  // a small grid writes quickly
     Calculate(*form);
     QTemporaryDir dir;
     // Into a folder that is not there, and onto a path that is a folder.
