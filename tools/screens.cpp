@@ -110,6 +110,8 @@ void MapShots() {
   form.SourcesGrid->item(0, 7)->setText(QStringLiteral("20"));
   form.SourcesGrid->item(0, 0)->setText(QStringLiteral("Труба цеха"));
   CalculateMap(&form);
+  // Zoomed in on the plan and 150 m around it, as the wheel does; the plan's y runs north.
+  form.MapView->fitInView(QRectF(-150, -457 - 150, 524 + 300, 457 + 300), Qt::KeepAspectRatio);
   Save(&form, QStringLiteral("map-three-sources"));
   form.close();
 }
