@@ -106,12 +106,12 @@ class FirstPaintWatch final : public QObject {
 
 int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
   // While the display connection is being made, worker threads set up the font
-  // configuration and read the pictures of the windows that start-up builds.
+  // configuration and decode the pictures of the windows that start-up builds. They
+  // use no Qt (see platform/preload.h); Qt's first object is made below, on this thread.
   std::error_code noFolder;
   mirtal::SetProgramFolder(std::filesystem::read_symlink("/proc/self/exe", noFolder).parent_path());
   TForm1::PreloadPicture();
   TAboutBox::PreloadPicture();
-  TForm9::PreloadBackdrop();
   std::future<void> fonts = mirtal::RunPreloads([] { FcInit(); });
   QApplication app(argc, argv);
   fonts.wait();

@@ -61,8 +61,6 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   }
 }
 
-void TForm9::PreloadBackdrop() { mirtal::PreloadBitmap(kBackdrop); }
-
 void TForm9::FormCreate() {
   // Looked up in the working directory.
   picture_ = mirtal::LoadBitmap(kBackdrop);

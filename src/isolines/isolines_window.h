@@ -17,9 +17,6 @@ class TForm9 final : public mirtal::TForm {
   Q_OBJECT
 
  public:
-  // Starts reading the backdrop ahead of the window, on a worker thread.
-  static void PreloadBackdrop();
-
   explicit TForm9(QWidget* parent = nullptr);
   TForm9(const TForm9&) = delete;
   TForm9& operator=(const TForm9&) = delete;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/preload.h"
 #include "store/error.h"
 
 namespace mirtal {
@@ -244,7 +243,7 @@ void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palet
 
 }  // namespace
 
-static QImage ReadBitmap(const QString& path) {
+QImage LoadBitmap(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw Error("Cannot open file " + path.toStdString());
   const QByteArray data = file.readAll();
@@ -261,15 +260,6 @@ static QImage ReadBitmap(const QString& path) {
     ReadUncompressed(in, h, palette, image);
   }
   return image;
-}
-
-QImage LoadBitmap(const QString& path) {
-  if (std::optional<QImage> read = TakePreloaded(QStringLiteral("bmp"), path, 0)) return *read;
-  return ReadBitmap(path);
-}
-
-void PreloadBitmap(const QString& path) {
-  Preload(QStringLiteral("bmp"), path, 0, [path] { return ReadBitmap(path); });
 }
 
 }  // namespace mirtal

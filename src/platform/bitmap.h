@@ -10,8 +10,4 @@ namespace mirtal {
 // "Cannot open file <name>" or "Bitmap image is not valid".
 QImage LoadBitmap(const QString& path);
 
-// Starts reading the same file on a worker thread; the next LoadBitmap of it takes
-// the result.
-void PreloadBitmap(const QString& path);
-
 }  // namespace mirtal

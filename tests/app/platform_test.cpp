@@ -119,30 +119,30 @@ class PlatformTest : public QObject {
   // A picture read ahead is taken once, with the failure of its read raised on the
   // taker's side; the next load of it reads the file again.
   void preloadedPicturesAreTakenOnceAndFailLikeALoad() {
-    const QString menu = QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg");
-    const QString missing = QStringLiteral(MIRTAL_SOURCE_DIR "/data/no-such.jpg");
+    const std::string menu = MIRTAL_SOURCE_DIR "/data/menu.jpg";
+    const std::string missing = MIRTAL_SOURCE_DIR "/data/no-such.jpg";
     int reads = 0;
-    mirtal::Preload(QStringLiteral("test"), menu, 5, [&reads, menu] {
+    mirtal::Preload("test", menu, 5, [&reads, menu] {
       ++reads;
-      return mirtal::LoadJpeg(menu, 5);
+      return mirtal::DecodeJpeg(menu, 5);
     });
-    mirtal::Preload(QStringLiteral("test"), missing, -1,
-                    [missing] { return mirtal::LoadJpeg(missing); });
+    mirtal::Preload("test", missing, -1, [missing] { return mirtal::DecodeJpeg(missing); });
     mirtal::RunPreloads([] {}).wait();
-    const std::optional<QImage> first = mirtal::TakePreloaded(QStringLiteral("test"), menu, 5);
+    std::optional<mirtal::RawPicture> first = mirtal::TakePreloaded("test", menu, 5);
     QVERIFY(first);
-    QCOMPARE(first->size(), QSize(650, 5));
+    QCOMPARE(mirtal::ToImage(std::move(*first)),
+             mirtal::LoadJpeg(QString::fromStdString(menu)).copy(0, 0, 650, 5));
     QCOMPARE(reads, 1);
-    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 5));
-    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 6));
+    QVERIFY(!mirtal::TakePreloaded("test", menu, 5));
+    QVERIFY(!mirtal::TakePreloaded("test", menu, 6));
     QString message;
     try {
-      mirtal::TakePreloaded(QStringLiteral("test"), missing, -1);
+      mirtal::TakePreloaded("test", missing, -1);
     } catch (const std::exception& e) {
       message = QString::fromUtf8(e.what());
     }
-    QCOMPARE(message, QStringLiteral("Cannot open file ") + missing);
-    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), missing, -1));
+    QCOMPARE(message, QStringLiteral("Cannot open file ") + QString::fromStdString(missing));
+    QVERIFY(!mirtal::TakePreloaded("test", missing, -1));
   }
 
   void jpegDecodesOnlyTheRowsAskedFor() {
