@@ -111,7 +111,6 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   std::error_code noFolder;
   mirtal::SetProgramFolder(std::filesystem::read_symlink("/proc/self/exe", noFolder).parent_path());
   TForm1::PreloadPicture();
-  TAboutBox::PreloadPicture();
   std::future<void> fonts = mirtal::RunPreloads([] { FcInit(); });
   QApplication app(argc, argv);
   fonts.wait();

@@ -3,10 +3,12 @@
 #include <QImage>
 #include <QPen>
 
+#include <memory>
 #include <vector>
 
 #include "isolines/isolines.h"
 #include "isolines/paint_box.h"
+#include "platform/bitmap.h"
 #include "platform/form.h"
 
 class QFrame;
@@ -18,6 +20,7 @@ class TForm9 final : public mirtal::TForm {
 
  public:
   explicit TForm9(QWidget* parent = nullptr);
+  ~TForm9() override;
   TForm9(const TForm9&) = delete;
   TForm9& operator=(const TForm9&) = delete;
 
@@ -30,12 +33,17 @@ class TForm9 final : public mirtal::TForm {
   void Button1Click();
 
   // The off-screen picture the levels are drawn on.
-  const QImage& Picture() const { return picture_; }
+  const QImage& Picture();
+
+ protected:
+  void FirstShow() override;
 
  private:
   void SetPixel(mirtal::isolines::Point p, const QColor& colour);
   void DrawPolyline(const std::vector<mirtal::isolines::Point>& points);
 
+  // The backdrop as checked at creation, until its pixels are first needed.
+  std::unique_ptr<mirtal::BitmapFile> backdrop_;
   QImage picture_;
   // The picture's pen lives on from one paint to the next, as a canvas keeps it.
   QPen pen_{QColor(0, 0, 0), 1};

@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QVector>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "store/error.h"
 
@@ -21,15 +23,17 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 
 
 [[noreturn]] void NotValid() { throw Error(kNotValid); }
 
+// The bytes of a file, or only its first ones, with the size of the whole file.
 class Reader {
  public:
-  explicit Reader(const QByteArray& data) : data_(data) {}
-  qsizetype Size() const { return data_.size(); }
+  explicit Reader(const QByteArray& data) : Reader(data, data.size()) {}
+  Reader(const QByteArray& data, qsizetype size) : data_(data), size_(size) {}
+  qsizetype Size() const { return size_; }
   bool Has(qsizetype offset, qsizetype count) const {
     return offset >= 0 && count >= 0 && offset <= Size() && count <= Size() - offset;
   }
   std::uint8_t U8(qsizetype offset) const {
-    if (!Has(offset, 1)) NotValid();
+    if (!Has(offset, 1) || offset >= data_.size()) NotValid();
     return static_cast<std::uint8_t>(data_[offset]);
   }
   std::uint16_t U16(qsizetype offset) const {
@@ -46,6 +50,7 @@ class Reader {
 
  private:
   const QByteArray& data_;
+  qsizetype size_;
 };
 
 // One colour channel of a bit-field pixel, scaled to 8 bits.
@@ -152,13 +157,24 @@ QVector<QRgb> ReadPalette(const Reader& in, Header& h) {
   return palette;
 }
 
+qsizetype Stride(const Header& h) {
+  return (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
+}
+
+bool RunLength(const Header& h) { return h.compression == kRle4 || h.compression == kRle8; }
+
+// The rows of an uncompressed picture lie in the file.
+void CheckPixelData(const Reader& in, const Header& h) {
+  if (RunLength(h)) return;
+  const qsizetype rowBytes = (static_cast<qsizetype>(h.width) * h.bitCount + 7) / 8;
+  // The padding of the last row may be missing.
+  if (!in.Has(h.bitsOffset, Stride(h) * (std::abs(h.height) - 1) + rowBytes)) NotValid();
+}
+
 void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& palette,
                       QImage& image) {
   const int rows = std::abs(h.height);
-  const qsizetype rowBytes = (static_cast<qsizetype>(h.width) * h.bitCount + 7) / 8;
-  const qsizetype stride = (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
-  // The padding of the last row may be missing.
-  if (!in.Has(h.bitsOffset, stride * (rows - 1) + rowBytes)) NotValid();
+  const qsizetype stride = Stride(h);
   Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
   if (h.compression == kRgb && h.bitCount == 16) {
     red = Channel(0x7C00);
@@ -241,25 +257,70 @@ void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palet
   }
 }
 
-}  // namespace
-
-QImage LoadBitmap(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw Error("Cannot open file " + path.toStdString());
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw Error(kNotValid);
-  const Reader in(data);
+// The header and the colour table, from a file's first bytes or all of them.
+Header ReadLayout(const Reader& in, QVector<QRgb>& palette) {
   Header h = ReadHeader(in);
-  const QVector<QRgb> palette = ReadPalette(in, h);
+  palette = ReadPalette(in, h);
   if (h.bitsOffset == 0) h.bitsOffset = h.paletteOffset;
+  CheckPixelData(in, h);
+  return h;
+}
+
+QImage Decode(const QByteArray& data) {
+  const Reader in(data);
+  QVector<QRgb> palette;
+  const Header h = ReadLayout(in, palette);
   QImage image(h.width, std::abs(h.height), QImage::Format_RGB32);
   if (image.isNull()) NotValid();
-  if (h.compression == kRle4 || h.compression == kRle8) {
+  if (RunLength(h)) {
     ReadRunLength(in, h, palette, image);
   } else {
     ReadUncompressed(in, h, palette, image);
   }
   return image;
+}
+
+// How far into a file its header and colour table can reach: the file header, the
+// info header, three masks and at most 256 colours of four bytes.
+qsizetype HeadBytes(const QByteArray& start) {
+  if (start.size() < 18) return start.size();
+  return 14 + qsizetype{Reader(start).U32(14)} + 12 + 256 * 4;
+}
+
+std::unique_ptr<QFile> Open(const QString& path) {
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::ReadOnly)) throw Error("Cannot open file " + path.toStdString());
+  return file;
+}
+
+QByteArray ReadAll(QFile& file) {
+  QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) NotValid();
+  return data;
+}
+
+}  // namespace
+
+QImage LoadBitmap(const QString& path) { return Decode(ReadAll(*Open(path))); }
+
+BitmapFile::BitmapFile(const QString& path) : file_(Open(path)) {
+  const qint64 size = file_->size();
+  QByteArray head = file_->read(18);
+  head += file_->read(std::max<qint64>(0, std::min<qint64>(size, HeadBytes(head)) - head.size()));
+  if (file_->error() != QFileDevice::NoError) NotValid();
+  QVector<QRgb> palette;
+  const Header h = ReadLayout(Reader(head, size), palette);
+  // Whether runs are valid is known only by reading them all, so they are read now.
+  if (RunLength(h)) decoded_ = Decode();
+}
+
+BitmapFile::~BitmapFile() = default;
+
+QImage BitmapFile::Decode() {
+  if (!file_) return std::move(decoded_);
+  const std::unique_ptr<QFile> file = std::move(file_);
+  if (!file->seek(0)) NotValid();
+  return mirtal::Decode(ReadAll(*file));
 }
 
 }  // namespace mirtal

@@ -8,11 +8,14 @@
 
 namespace mirtal {
 
-// Decoded pixels held apart from Qt: rows of `width` 32-bit pixels in the layout of
-// an opaque pixmap (0xffRRGGBB in native byte order), top row first.
+// Decoded pixels held apart from Qt, top row first, each row starting `bytesPerLine`
+// after the one before: one byte a pixel when grey, otherwise 32-bit pixels in the
+// layout of an opaque pixmap (0xffRRGGBB in native byte order).
 struct RawPicture {
   int width = 0;
   int height = 0;
+  int bytesPerLine = 0;
+  bool grey = false;
   std::unique_ptr<unsigned char[]> bits;
 };
 

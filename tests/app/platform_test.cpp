@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -11,6 +14,20 @@
 #include "platform/jpeg.h"
 #include "platform/preload.h"
 #include "platform/string_grid.h"
+#include "store/error.h"
+
+namespace {
+
+QString Failure(const std::function<void()>& load) {
+  try {
+    load();
+  } catch (const mirtal::Error& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QStringLiteral("(loaded)");
+}
+
+}  // namespace
 
 class PlatformTest : public QObject {
   Q_OBJECT
@@ -153,6 +170,67 @@ class PlatformTest : public QObject {
     QCOMPARE(top.size(), QSize(650, 428));
     QCOMPARE(top, whole.copy(0, 0, 650, 428));
     QCOMPARE(mirtal::LoadJpeg(path, 900).size(), QSize(650, 500));
+  }
+
+  // Qt's own reader is a second opinion on both shipped pictures: the grey menu
+  // texture stays one byte a pixel, also as the pixmap the menu shows, and the
+  // colour emblem comes as 32-bit pixels.
+  void jpegPicturesMatchQtsReaderInTheirOwnFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::newRow("menu texture") << "menu.jpg" << int(QImage::Format_Grayscale8);
+    QTest::newRow("emblem") << "emblem.jpg" << int(QImage::Format_RGB32);
+  }
+  void jpegPicturesMatchQtsReaderInTheirOwnFormat() {
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const QString path = QStringLiteral(MIRTAL_SOURCE_DIR "/data/") + name;
+    const QImage image = mirtal::LoadJpeg(path);
+    QCOMPARE(int(image.format()), format);
+    QImageReader reader(path, "jpeg");
+    const QImage other = reader.read().convertToFormat(image.format());
+    QVERIFY2(!other.isNull(), qPrintable(reader.errorString()));
+    QVERIFY(image == other);
+    QVERIFY(mirtal::LoadJpegPixmap(path).toImage() == image);
+  }
+
+  // A file checked for later decoding fails at once as a load of it would, and is
+  // then decoded from the bytes it read, whatever became of the file.
+  void jpegFileFailsWhenCheckedAsALoadFails_data() {
+    QFile menu(QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg"));
+    QVERIFY(menu.open(QIODevice::ReadOnly));
+    const QByteArray whole = menu.readAll();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("not a JPEG") << QByteArray("GIF89a, not a JPEG") << true;
+    QTest::newRow("start marker alone") << QByteArray("\xFF\xD8", 2) << true;
+    QTest::newRow("cut inside the header") << whole.left(95) << true;
+  }
+  void jpegFileFailsWhenCheckedAsALoadFails() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, present);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    if (present) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    const QString failure = Failure([&] { mirtal::LoadJpeg(path); });
+    QVERIFY(failure.startsWith(present ? "JPEG error #" : "Cannot open file "));
+    QCOMPARE(Failure([&] { mirtal::JpegFile{path}; }), failure);
+  }
+
+  void jpegFileDecodesTheBytesItChecked() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emblem.jpg"));
+    QVERIFY(QFile::copy(QStringLiteral(MIRTAL_SOURCE_DIR "/data/emblem.jpg"), path));
+    const QImage loaded = mirtal::LoadJpeg(path);
+    const mirtal::JpegFile checked(path);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(checked.Decode() == loaded);
   }
 };
 
