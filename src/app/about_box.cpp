@@ -16,6 +16,8 @@ QString EmblemPath() {
 
 }  // namespace
 
+void TAboutBox::PreloadPicture() { mirtal::PreloadJpegFile(EmblemPath()); }
+
 TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("О программе"));

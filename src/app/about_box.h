@@ -14,6 +14,9 @@ class TAboutBox final : public mirtal::TForm {
   Q_OBJECT
 
  public:
+  // Starts reading and checking the emblem ahead of the box, on a worker thread.
+  static void PreloadPicture();
+
   explicit TAboutBox(QWidget* parent = nullptr);
   TAboutBox(const TAboutBox&) = delete;
   TAboutBox& operator=(const TAboutBox&) = delete;

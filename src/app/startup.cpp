@@ -8,9 +8,8 @@
 #include <future>
 #include <memory>
 
-#include <fontconfig/fontconfig.h>
-
 #include "app/about_box.h"
+#include "app/linux_startup.h"
 #include "app/main_menu.h"
 #include "app/site_window.h"
 #include "damage/damage_window.h"
@@ -105,20 +104,20 @@ class FirstPaintWatch final : public QObject {
 }  // namespace
 
 int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
-  // While the display connection is being made, worker threads set up the font
-  // configuration and decode the pictures of the windows that start-up builds. They
-  // use no Qt (see platform/preload.h); Qt's first object is made below, on this thread.
-  std::error_code noFolder;
-  mirtal::SetProgramFolder(std::filesystem::read_symlink("/proc/self/exe", noFolder).parent_path());
+  // While the display connection is being made, a worker thread reads the font
+  // configuration, decodes the menu picture and checks the About emblem. It uses no
+  // Qt (see platform/preload.h); Qt's first object is made below, on this thread.
+  // Set once, before the worker that reads from it starts.
+  mirtal::SetProgramFolder(ExecutableFolder(argv[0]));
   TForm1::PreloadPicture();
-  std::future<void> fonts = mirtal::RunPreloads([] { FcInit(); });
+  TAboutBox::PreloadPicture();
+  std::future<void> fonts = mirtal::RunPreloads(WarmUpFontConfiguration, ReturnFreedMemory);
   QApplication app(argc, argv);
   fonts.wait();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.
   QApplication::setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8));
-  mirtal::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
   mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
 
   CreateWindows();

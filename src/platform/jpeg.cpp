@@ -1,33 +1,18 @@
 #include "platform/jpeg.h"
 
-#include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
-#include <jerror.h>
-#include <jpeglib.h>
-
+#include "platform/jpeg_decoder.h"
 #include "platform/preload.h"
 #include "store/error.h"
+#include "store/ini_file.h"
+#include "store/shared_library.h"
 
 namespace mirtal {
 namespace {
-
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void OnError(j_common_ptr info) {
-  auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-  std::longjmp(manager->jump, 1);
-}
-
-void Quiet(j_common_ptr) {}
 
 std::vector<unsigned char> ReadWhole(const std::string& path) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
@@ -39,53 +24,18 @@ std::vector<unsigned char> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Decodes into `picture`, which lives outside this frame so that the jump back leaves
-// it as it was, or with no picture only checks the file up to its first pixels; gives
-// the decoder's error code when it fails.
+// The decoder module lies beside the executable; a program run from the build tree
+// finds it where it was built. It is let go as soon as the picture is done.
 std::optional<int> Decode(const std::vector<unsigned char>& bytes, int rows, RawPicture* picture) {
-  jpeg_decompress_struct info{};
-  ErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnError;
-  errors.base.output_message = Quiet;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    return errors.base.msg_code;
+  std::string problem;
+  for (const std::string& path :
+       {(ProgramFolder() / MIRTAL_JPEG_MODULE_NAME).string(), std::string(MIRTAL_JPEG_MODULE)}) {
+    const SharedLibrary module(path);
+    if (const auto decode = reinterpret_cast<DecodeJpegEntry>(module.Symbol(kDecodeJpegEntry)))
+      return decode(bytes, rows, picture);
+    if (problem.empty()) problem = module.Problem();
   }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&info, TRUE);
-  // Decoded straight into a layout that pixmaps take over instead of converting a
-  // copy: one byte a pixel for a grey picture, 32 bits for a colour one.
-  const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
-  if (!grey) info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-  jpeg_start_decompress(&info);
-  if (!picture) {
-    jpeg_abort_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return std::nullopt;
-  }
-  picture->grey = grey;
-  picture->width = static_cast<int>(info.output_width);
-  picture->height = rows >= 0 ? std::min(rows, static_cast<int>(info.output_height))
-                              : static_cast<int>(info.output_height);
-  // Image rows start on 32-bit boundaries.
-  picture->bytesPerLine =
-      static_cast<int>((std::size_t{grey ? 1u : 4u} * info.output_width + 3) / 4 * 4);
-  picture->bits.reset(
-      new (std::nothrow) unsigned char[std::size_t(picture->bytesPerLine) * picture->height]);
-  if (!picture->bits) ERREXIT(&info, JERR_OUT_OF_MEMORY);
-  while (static_cast<int>(info.output_scanline) < picture->height) {
-    JSAMPROW row = picture->bits.get() + std::size_t(picture->bytesPerLine) * info.output_scanline;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  if (picture->height == static_cast<int>(info.output_height)) {
-    jpeg_finish_decompress(&info);
-  } else {
-    jpeg_abort_decompress(&info);
-  }
-  jpeg_destroy_decompress(&info);
-  return std::nullopt;
+  throw Error("Cannot load the JPEG decoder: " + problem);
 }
 
 void Check(std::optional<int> code) {
@@ -127,8 +77,24 @@ QImage LoadJpeg(const QString& path, int rows) {
 
 QPixmap LoadJpegPixmap(const QString& path, int rows) { return ToPixmap(LoadJpeg(path, rows)); }
 
-JpegFile::JpegFile(const QString& path) : bytes_(ReadWhole(path.toStdString())) {
-  Check(mirtal::Decode(bytes_, -1, nullptr));
+namespace {
+
+RawPicture ReadAndCheck(const std::string& path) {
+  RawPicture checked;
+  checked.file = ReadWhole(path);
+  Check(Decode(checked.file, -1, nullptr));
+  return checked;
+}
+
+}  // namespace
+
+JpegFile::JpegFile(const QString& path) {
+  const std::string name = path.toStdString();
+  if (std::optional<RawPicture> read = TakePreloaded("jpeg file", name, -1)) {
+    bytes_ = std::move(read->file);
+  } else {
+    bytes_ = ReadAndCheck(name).file;
+  }
 }
 
 QImage JpegFile::Decode() const { return ToImage(DecodeBytes(bytes_, -1)); }
@@ -136,6 +102,11 @@ QImage JpegFile::Decode() const { return ToImage(DecodeBytes(bytes_, -1)); }
 void PreloadJpeg(const QString& path, int rows) {
   Preload("jpeg", path.toStdString(), rows,
           [name = path.toStdString(), rows] { return DecodeJpeg(name, rows); });
+}
+
+void PreloadJpegFile(const QString& path) {
+  Preload("jpeg file", path.toStdString(), -1,
+          [name = path.toStdString()] { return ReadAndCheck(name); });
 }
 
 }  // namespace mirtal

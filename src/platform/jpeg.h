@@ -42,5 +42,8 @@ class JpegFile {
 // Starts decoding the same picture on a worker thread; the next LoadJpeg of it
 // takes the result.
 void PreloadJpeg(const QString& path, int rows = -1);
+// Starts reading and checking the file on a worker thread; the next JpegFile of it
+// takes the result.
+void PreloadJpegFile(const QString& path);
 
 }  // namespace mirtal

@@ -48,16 +48,20 @@ std::optional<RawPicture> TakePreloaded(const std::string& kind, const std::stri
   return result.get();  // the reader's failure is raised here, on the caller's thread
 }
 
-std::future<void> RunPreloads(std::function<void()> alongside) {
+std::future<void> RunPreloads(std::function<void()> first, std::function<void()> last) {
   Queue& q = TheQueue();
   std::lock_guard guard(q.lock);
   auto tasks =
       std::make_shared<std::vector<std::packaged_task<RawPicture()>>>(std::move(q.waiting));
   q.waiting.clear();
-  q.worker = std::async(std::launch::async, [tasks] {
+  auto start = std::make_shared<std::packaged_task<void()>>(std::move(first));
+  std::future<void> ready = start->get_future();
+  q.worker = std::async(std::launch::async, [tasks, start, last = std::move(last)] {
+    (*start)();
     for (auto& task : *tasks) task();
+    if (last) last();
   });
-  return std::async(std::launch::async, std::move(alongside));
+  return ready;
 }
 
 }  // namespace mirtal

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mirtal {
 
@@ -17,6 +18,8 @@ struct RawPicture {
   int bytesPerLine = 0;
   bool grey = false;
   std::unique_ptr<unsigned char[]> bits;
+  // A picture only checked so far has no pixels yet, only the bytes of its file.
+  std::vector<unsigned char> file;
 };
 
 // Start-up reads the pictures of its first windows on a worker thread while the
@@ -32,8 +35,8 @@ void Preload(const std::string& kind, const std::string& path, int rows,
              std::function<RawPicture()> read);
 std::optional<RawPicture> TakePreloaded(const std::string& kind, const std::string& path, int rows);
 
-// Runs every queued read, in order, on one worker thread, and `alongside` on another;
-// the returned future is ready once `alongside` has run.
-std::future<void> RunPreloads(std::function<void()> alongside);
+// Runs `first`, then every queued read in order, then `last`, on one worker thread;
+// the returned future is ready once `first` has run.
+std::future<void> RunPreloads(std::function<void()> first, std::function<void()> last = {});
 
 }  // namespace mirtal
