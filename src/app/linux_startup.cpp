@@ -15,4 +15,6 @@ std::filesystem::path ExecutableFolder(const char* startedAs) {
 
 void WarmUpFontConfiguration() { FcInit(); }
 
+void ShareOneHeap() { mallopt(M_ARENA_MAX, 1); }
+
 void ReturnFreedMemory() { malloc_trim(0); }

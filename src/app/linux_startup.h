@@ -14,5 +14,11 @@ std::filesystem::path ExecutableFolder(const char* startedAs);
 // measured.
 void WarmUpFontConfiguration();
 
+// Lets every thread allocate from the one heap of the main thread, before any other
+// thread starts: the program's own work runs on one thread, and the helpers (the
+// reading ahead, the toolkit's event reader and painters) allocate little, so a heap
+// apiece for them would mostly hold memory they freed.
+void ShareOneHeap();
+
 // Gives back to the system the memory that start-up's reading ahead used and freed.
 void ReturnFreedMemory();

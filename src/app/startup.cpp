@@ -107,6 +107,7 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   // While the display connection is being made, a worker thread reads the font
   // configuration, decodes the menu picture and checks the About emblem. It uses no
   // Qt (see platform/preload.h); Qt's first object is made below, on this thread.
+  ShareOneHeap();
   // Set once, before the worker that reads from it starts.
   mirtal::SetProgramFolder(ExecutableFolder(argv[0]));
   TForm1::PreloadPicture();
