@@ -1,5 +1,6 @@
 #include "app/site_window.h"
 
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "store/ini_file.h"
 
@@ -16,14 +17,13 @@ TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
   WebBrowser1->setGeometry(8, 8, 609, 353);
 
-  Button1 = new QPushButton(QStringLiteral("Выход"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(456, 376, 145, 25);
+  Button1 = mirtal::NewButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"),
+                              {456, 376, 145, 25});
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
 QString TForm2::PagePath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "html" / "index.htm").string());
+  return mirtal::PathText(mirtal::ProgramFolder() / "html" / "index.htm");
 }
 
 void TForm2::FormShow() { WebBrowser1->Navigate(PagePath()); }

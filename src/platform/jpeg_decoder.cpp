@@ -4,6 +4,7 @@
 #include <bit>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 
@@ -12,6 +13,9 @@
 #include <jerror.h>
 
 namespace {
+
+// The same bound as the bitmap loader's; libjpeg's own is 65500 pixels a side.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -42,6 +46,9 @@ extern "C" __attribute__((visibility("default"))) std::optional<int> MirtalDecod
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
+  // A header can claim any size; the picture is refused before anything is made for it.
+  if (static_cast<std::int64_t>(info.image_width) * info.image_height > kMaxPixels)
+    ERREXIT(&info, JERR_IMAGE_TOO_BIG);
   // Decoded straight into a layout that pixmaps take over instead of converting a
   // copy: one byte a pixel for a grey picture, 32 bits for a colour one.
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
