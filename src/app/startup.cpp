@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -120,6 +121,9 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   // font too, so start-up looks up and loads no second font family.
   QApplication::setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8));
   mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
+  // Qt splits a large picture's painting among helper threads, one a core; for the
+  // menu's texture one helper does, and the others would each keep a stack.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   CreateWindows();
   std::unique_ptr<FirstPaintWatch> watch;
