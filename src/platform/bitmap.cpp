@@ -1,5 +1,7 @@
 #include "platform/bitmap.h"
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QVector>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -298,27 +301,45 @@ qsizetype HeadBytes(const QByteArray& start) {
   return 14 + qsizetype{Reader(start).U32(14)} + 12 + 256 * 4;
 }
 
-std::unique_ptr<QFile> Open(const QString& path) {
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) throw Error("Cannot open file " + path.toStdString());
+// Read with the C library, which start-up already has at work, rather than with Qt's
+// file classes, whose code a header of a few bytes would page in; a folder does not open.
+BitmapFile::File Open(const QString& path) {
+  BitmapFile::File file(std::fopen(QFile::encodeName(path).constData(), "rb"));
+  struct stat status {};
+  if (!file || ::fstat(::fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))
+    throw Error("Cannot open file " + path.toStdString());
+  // Unbuffered, so that the pixels read later are the file's, not a buffer's copy.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }
 
-QByteArray ReadAll(QFile& file) {
-  QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) NotValid();
-  return data;
+qint64 SizeOf(std::FILE* file) {
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0) NotValid();
+  return status.st_size;
 }
+
+// `count` bytes from `offset` on, fewer where the file ends.
+QByteArray Read(std::FILE* file, qint64 offset, qint64 count) {
+  QByteArray bytes(std::max<qint64>(0, count), Qt::Uninitialized);
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) NotValid();
+  bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, bytes.size(), file)));
+  if (std::ferror(file)) NotValid();
+  return bytes;
+}
+
+QByteArray ReadAll(std::FILE* file) { return Read(file, 0, SizeOf(file)); }
 
 }  // namespace
 
-QImage LoadBitmap(const QString& path) { return Decode(ReadAll(*Open(path))); }
+void BitmapFile::CloseFile::operator()(std::FILE* file) const { std::fclose(file); }
+
+QImage LoadBitmap(const QString& path) { return Decode(ReadAll(Open(path).get())); }
 
 BitmapFile::BitmapFile(const QString& path) : file_(Open(path)) {
-  const qint64 size = file_->size();
-  QByteArray head = file_->read(18);
-  head += file_->read(std::max<qint64>(0, std::min<qint64>(size, HeadBytes(head)) - head.size()));
-  if (file_->error() != QFileDevice::NoError) NotValid();
+  const qint64 size = SizeOf(file_.get());
+  QByteArray head = Read(file_.get(), 0, std::min<qint64>(size, 18));
+  head += Read(file_.get(), head.size(), std::min<qint64>(size, HeadBytes(head)) - head.size());
   QVector<QRgb> palette;
   const Header h = ReadLayout(Reader(head, size), palette);
   // Whether runs are valid is known only by reading them all, so they are read now.
@@ -329,9 +350,8 @@ BitmapFile::~BitmapFile() = default;
 
 QImage BitmapFile::Decode() {
   if (!file_) return std::move(decoded_);
-  const std::unique_ptr<QFile> file = std::move(file_);
-  if (!file->seek(0)) NotValid();
-  return mirtal::Decode(ReadAll(*file));
+  const File file = std::move(file_);
+  return mirtal::Decode(ReadAll(file.get()));
 }
 
 }  // namespace mirtal

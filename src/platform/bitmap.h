@@ -3,9 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdio>
 #include <memory>
-
-class QFile;
 
 namespace mirtal {
 
@@ -27,8 +26,13 @@ class BitmapFile {
 
   QImage Decode();
 
+  struct CloseFile {
+    void operator()(std::FILE* file) const;
+  };
+  using File = std::unique_ptr<std::FILE, CloseFile>;
+
  private:
-  std::unique_ptr<QFile> file_;
+  File file_;
   QImage decoded_;
 };
 
