@@ -13,6 +13,7 @@
 
 class QFrame;
 class QPushButton;
+class TMapForm;
 
 // Изолинии
 class TForm9 final : public mirtal::TForm {
@@ -27,10 +28,15 @@ class TForm9 final : public mirtal::TForm {
   QFrame* Shape1 = nullptr;
   mirtal::TPaintBox* PaintBox1 = nullptr;
   QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;  // the computed map, beside the fixed picture
 
   void FormCreate();
   void PaintBox1Paint();
   void Button1Click();
+  void Button2Click();
+
+  // The computed map's window, made at its first opening.
+  TMapForm* MapForm() const { return map_.get(); }
 
   // The off-screen picture the levels are drawn on.
   const QImage& Picture();
@@ -48,6 +54,7 @@ class TForm9 final : public mirtal::TForm {
   // The picture's pen lives on from one paint to the next, as a canvas keeps it.
   QPen pen_{QColor(0, 0, 0), 1};
   mirtal::isolines::BezierWeights weights_;
+  std::unique_ptr<TMapForm> map_;
 };
 
 extern TForm9* Form9;
