@@ -27,8 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+pid_t g_server = -1;  // ended on every way out
+
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "pinned_startup: %s\n", what.c_str());
+  if (g_server > 0) ::kill(g_server, SIGTERM);
   std::exit(1);
 }
 
@@ -72,6 +75,7 @@ struct Server {
                "-nolisten", "tcp", static_cast<char*>(nullptr));
       std::_Exit(127);
     }
+    g_server = pid;
     ::close(fds[1]);
     // Xvfb writes the number it took once it listens, and keeps the pipe open.
     std::string number = Drain(fds[0], Clock::now() + std::chrono::seconds(20), true);
