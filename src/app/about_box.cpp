@@ -4,15 +4,14 @@
 
 #include "platform/errors.h"
 #include "platform/jpeg.h"
+#include "platform/program_folder.h"
 #include "store/ini_file.h"
 
 TAboutBox* AboutBox = nullptr;
 
 namespace {
 
-QString EmblemPath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "emblem.jpg").string());
-}
+QString EmblemPath() { return mirtal::PathText(mirtal::ProgramFolder() / "emblem.jpg"); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/jpeg.h"
+#include "platform/program_folder.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
 #include "summary/summary_window.h"
@@ -24,9 +25,7 @@ namespace {
 // The picture is cut off at the bottom of the window: the rows below are never seen.
 constexpr int kPictureRows = 428;
 
-QString PicturePath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "menu.jpg").string());
-}
+QString PicturePath() { return mirtal::PathText(mirtal::ProgramFolder() / "menu.jpg"); }
 
 const QColor kMaroon(128, 0, 0);
 const QColor kNavy(0, 0, 128);

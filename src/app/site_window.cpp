@@ -1,6 +1,7 @@
 #include "app/site_window.h"
 
 #include "platform/errors.h"
+#include "platform/program_folder.h"
 #include "store/ini_file.h"
 
 mirtal::OnDemand<TForm2> Form2;
@@ -23,7 +24,7 @@ TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
 }
 
 QString TForm2::PagePath() {
-  return QString::fromStdString((mirtal::ProgramFolder() / "html" / "index.htm").string());
+  return mirtal::PathText(mirtal::ProgramFolder() / "html" / "index.htm");
 }
 
 void TForm2::FormShow() { WebBrowser1->Navigate(PagePath()); }

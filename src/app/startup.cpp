@@ -8,7 +8,9 @@
 #include <future>
 #include <memory>
 
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include "app/about_box.h"
 #include "app/main_menu.h"
@@ -21,6 +23,7 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/preload.h"
+#include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
@@ -107,19 +110,24 @@ class FirstPaintWatch final : public QObject {
 int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
   // While the display connection is being made, worker threads set up the font
   // configuration and read the pictures of the windows that start-up builds.
-  std::error_code noFolder;
-  mirtal::SetProgramFolder(std::filesystem::read_symlink("/proc/self/exe", noFolder).parent_path());
+  mirtal::UseProgramFolder(mirtal::ExecutableFolder());
   TForm1::PreloadPicture();
   TAboutBox::PreloadPicture();
   TForm9::PreloadBackdrop();
+#ifdef _WIN32
+  // Windows has no font configuration to set up; the shipped fonts are registered below.
+  std::future<void> fonts = mirtal::RunPreloads([] {});
+#else
   std::future<void> fonts = mirtal::RunPreloads([] { FcInit(); });
+#endif
   QApplication app(argc, argv);
   fonts.wait();
+  mirtal::RegisterShippedFonts();
+  mirtal::InstallShippedTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.
   QApplication::setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8));
-  mirtal::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
   mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
 
   CreateWindows();

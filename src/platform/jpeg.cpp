@@ -27,9 +27,18 @@ void Quiet(j_common_ptr) {}
 
 }  // namespace
 
+// The file opened by its Unicode name on Windows, where the narrow name would pass
+// through the ANSI code page.
+static FILE* OpenForReading(const QString& path) {
+#ifdef _WIN32
+  return _wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb");
+#else
+  return std::fopen(path.toLocal8Bit().constData(), "rb");
+#endif
+}
+
 static QImage ReadJpeg(const QString& path, int rows) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.toLocal8Bit().constData(), "rb"),
-                                             &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenForReading(path), &std::fclose);
   if (!file) throw Error("Cannot open file " + path.toStdString());
 
   jpeg_decompress_struct info{};
