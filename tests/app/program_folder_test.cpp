@@ -144,5 +144,5 @@ class ProgramFolderTest : public QObject {
   fs::path user_;
 };
 
-QTEST_GUILESS_MAIN(ProgramFolderTest)
+QTEST_MAIN(ProgramFolderTest)
 #include "program_folder_test.moc"
