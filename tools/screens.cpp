@@ -108,6 +108,8 @@ int main(int argc, char* argv[]) {
   ConcentrationShots();
   Shot(Form9, QStringLiteral("isolines"));
   Shot(Form8.get(), QStringLiteral("risk"), [] { Form8->Button1->click(); });
+  // The risks of the calculation above, as "Диаграмма" hands them over.
+  Form10->SetRiskValues(Form8->RiskValues);
   Shot(Form10.get(), QStringLiteral("risk-diagram"));
   Shot(Form5.get(), QStringLiteral("damage"), [] { Form5->Button2->click(); });
   Shot(Form11.get(), QStringLiteral("summary"));

@@ -2,9 +2,9 @@
 
 #include <QKeyEvent>
 
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/jpeg.h"
-#include "platform/program_folder.h"
 #include "store/ini_file.h"
 
 TAboutBox* AboutBox = nullptr;
@@ -37,30 +37,19 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   mirtal::Guarded(
       [this] { ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(EmblemPath()))); });
 
-  Version = new QLabel(QStringLiteral("Версия1.2"), Panel1);
-  Version->setObjectName(QStringLiteral("Version"));
-  Version->move(160, 16);
-  Version->adjustSize();
+  Version = mirtal::NewLabel(Panel1, QStringLiteral("Version"), QStringLiteral("Версия1.2"),
+                             QPoint(160, 16));
+  Credit1 = mirtal::NewWrappedLabel(Panel1, QStringLiteral("Credit1"),
+                                    QStringLiteral("Расчет выбросов строительной площадки"),
+                                    {8, 120, 161, 33}, Qt::AlignLeft | Qt::AlignVCenter);
+  Credit2 = mirtal::NewWrappedLabel(Panel1, QStringLiteral("Credit2"),
+                                    QStringLiteral("Экология строительства"), {128, 48, 121, 33},
+                                    Qt::AlignHCenter | Qt::AlignTop);
+  Credit3 = mirtal::NewLabel(Panel1, QStringLiteral("Credit3"), QStringLiteral("Мирталь, 2026"),
+                             QPoint(120, 88));
 
-  Credit1 = new QLabel(QStringLiteral("Расчет выбросов строительной площадки"), Panel1);
-  Credit1->setObjectName(QStringLiteral("Credit1"));
-  Credit1->setGeometry(8, 120, 161, 33);
-  Credit1->setWordWrap(true);
-
-  Credit2 = new QLabel(QStringLiteral("Экология строительства"), Panel1);
-  Credit2->setObjectName(QStringLiteral("Credit2"));
-  Credit2->setGeometry(128, 48, 121, 33);
-  Credit2->setWordWrap(true);
-  Credit2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
-  Credit3 = new QLabel(QStringLiteral("Мирталь, 2026"), Panel1);
-  Credit3->setObjectName(QStringLiteral("Credit3"));
-  Credit3->move(120, 88);
-  Credit3->adjustSize();
-
-  OKButton = new QPushButton(QStringLiteral("OK"), this);
-  OKButton->setObjectName(QStringLiteral("OKButton"));
-  OKButton->setGeometry(111, 180, 75, 25);
+  OKButton =
+      mirtal::NewButton(this, QStringLiteral("OKButton"), QStringLiteral("OK"), {111, 180, 75, 25});
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QWidget::close);
 }

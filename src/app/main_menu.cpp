@@ -10,10 +10,10 @@
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/jpeg.h"
-#include "platform/program_folder.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
 #include "summary/summary_window.h"
@@ -22,13 +22,13 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+using mirtal::kMaroon;
+using mirtal::kNavy;
+
 // The picture is cut off at the bottom of the window: the rows below are never seen.
 constexpr int kPictureRows = 428;
 
 QString PicturePath() { return mirtal::PathText(mirtal::ProgramFolder() / "menu.jpg"); }
-
-const QColor kMaroon(128, 0, 0);
-const QColor kNavy(0, 0, 128);
 
 // One caption of the menu: place, font, colour and pointer as designed.
 mirtal::TLabel* MenuLabel(QWidget* parent, const char* name, const QString& caption, int left,
@@ -47,20 +47,15 @@ mirtal::TLabel* MenuLabel(QWidget* parent, const char* name, const QString& capt
 // The pointer over a caption replaces its style with underline alone; leaving
 // it clears the style, so a bold caption stays plain afterwards.
 void ConnectHover(mirtal::TLabel* label) {
-  QObject::connect(label, &mirtal::TLabel::MouseEnter, label, [label] {
+  const auto restyle = [label](bool underline) {
     QFont font = label->font();
     font.setBold(false);
-    font.setUnderline(true);
+    font.setUnderline(underline);
     label->setFont(font);
     label->adjustSize();
-  });
-  QObject::connect(label, &mirtal::TLabel::MouseLeave, label, [label] {
-    QFont font = label->font();
-    font.setBold(false);
-    font.setUnderline(false);
-    label->setFont(font);
-    label->adjustSize();
-  });
+  };
+  QObject::connect(label, &mirtal::TLabel::MouseEnter, label, [restyle] { restyle(true); });
+  QObject::connect(label, &mirtal::TLabel::MouseLeave, label, [restyle] { restyle(false); });
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/site_window.h"
 
+#include "platform/controls.h"
 #include "platform/errors.h"
-#include "platform/program_folder.h"
 #include "store/ini_file.h"
 
 mirtal::OnDemand<TForm2> Form2;
@@ -17,9 +17,8 @@ TForm2::TForm2(QWidget* parent) : mirtal::TForm(parent) {
   WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
   WebBrowser1->setGeometry(8, 8, 609, 353);
 
-  Button1 = new QPushButton(QStringLiteral("Выход"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(456, 376, 145, 25);
+  Button1 = mirtal::NewButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"),
+                              {456, 376, 145, 25});
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 

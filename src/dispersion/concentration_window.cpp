@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "dispersion/concentration_figures.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/numbers.h"
@@ -14,37 +16,29 @@ mirtal::OnDemand<TForm7> Form7;
 
 namespace {
 
-const QColor kCream(255, 251, 240);
-const QColor kDarkRed(128, 0, 0);
+using mirtal::Utf8;
 
-QPushButton* BoldButton(const QString& caption, QWidget* parent, const char* name, int left,
-                        int top) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(left, top, 100, 25);
+// The three buttons: bold, in one row, disabled until the window enables them.
+QPushButton* BoldButton(const QString& caption, QWidget* parent, const QString& name, int left) {
+  QPushButton* button = mirtal::NewButton(parent, name, caption, {left, 400, 100, 25});
   button->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
   button->setEnabled(false);
   return button;
 }
 
-QLineEdit* CreamEdit(const QString& text, QWidget* parent, const char* name, int left, int top) {
-  auto* edit = new QLineEdit(text, parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(left, top, 50, 21);
-  mirtal::SetColour(edit, QPalette::Base, kCream);
+QLineEdit* CreamEdit(const QString& text, QWidget* parent, const QString& name, int top) {
+  QLineEdit* edit = mirtal::NewEdit(parent, name, text, {232, top, 50, 21});
+  mirtal::SetColour(edit, QPalette::Base, mirtal::kCream);
   return edit;
 }
 
 // A caption sized to its text as designed, widened when the stand-in font needs more.
-QLabel* CaptionLabel(const QString& caption, QWidget* parent, const char* name, int left, int top,
-                     int width) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(left, top, std::max(width, label->sizeHint().width()), 13);
+QLabel* CaptionLabel(const QString& caption, QWidget* parent, const QString& name, int left,
+                     int top, int width) {
+  QLabel* label = mirtal::NewLabel(parent, name, caption, QRect(left, top, width, 13));
+  label->resize(std::max(width, label->sizeHint().width()), 13);
   return label;
 }
-
-std::string Utf8(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
@@ -66,7 +60,7 @@ void TProfilePaintBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(Qt::black, 1));
-  painter.setBrush(QColor(255, 0, 0));
+  painter.setBrush(mirtal::kRed);
   // A box from (x1, y1) to (x2, y2) covers x1..x2-1 and y1..y2-1, its outline included.
   for (const mirtal::DotBox& dot : dots_) {
     painter.drawEllipse(QRect(dot.x1, dot.y1, dot.x2 - dot.x1 - 1, dot.y2 - dot.y1 - 1));
@@ -80,37 +74,27 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   SetOuterSize(645, 457);
   move(89, 77);
 
-  Shape1 = new QFrame(this);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setGeometry(8, 168, 369, 225);
-  Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
-  Shape1->setLineWidth(1);
-  mirtal::SetColour(Shape1, QPalette::Window, kCream);
-  mirtal::SetColour(Shape1, QPalette::WindowText, Qt::black);
-  Shape1->setAutoFillBackground(true);
+  Shape1 = mirtal::NewShape(this, QStringLiteral("Shape1"), {8, 168, 369, 225}, mirtal::kCream);
 
-  Label3 = new QLabel(this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->setGeometry(8, 120, 369, 41);
-  Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label3->setWordWrap(true);
+  Label3 = mirtal::NewWrappedLabel(this, QStringLiteral("Label3"), QString(), {8, 120, 369, 41},
+                                   Qt::AlignHCenter | Qt::AlignTop);
   Label3->setTextFormat(Qt::PlainText);
-  mirtal::SetColour(Label3, QPalette::WindowText, kDarkRed);
+  mirtal::SetColour(Label3, QPalette::WindowText, mirtal::kMaroon);
 
   PaintBox1 = new TProfilePaintBox(this);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setGeometry(8, 168, 369, 225);
 
-  GroupBox1 = new QGroupBox(QStringLiteral("Дополнительные данные "), this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(8, 8, 289, 73);
+  GroupBox1 = mirtal::NewGroupBox(this, QStringLiteral("GroupBox1"),
+                                  QStringLiteral("Дополнительные данные "), {8, 8, 289, 73});
 
-  Label1 = CaptionLabel(QStringLiteral("Температура воздуха"), GroupBox1, "Label1", 104, 16, 110);
-  Label2 = CaptionLabel(QStringLiteral("Коэффициент рельефа местности"), GroupBox1, "Label2", 48,
-                        40, 174);
+  Label1 = CaptionLabel(QStringLiteral("Температура воздуха"), GroupBox1, QStringLiteral("Label1"),
+                        104, 16, 110);
+  Label2 = CaptionLabel(QStringLiteral("Коэффициент рельефа местности"), GroupBox1,
+                        QStringLiteral("Label2"), 48, 40, 174);
 
-  Edit1 = CreamEdit(QStringLiteral("20"), GroupBox1, "Edit1", 232, 16);
-  Edit2 = CreamEdit(QStringLiteral("1"), GroupBox1, "Edit2", 232, 40);
+  Edit1 = CreamEdit(QStringLiteral("20"), GroupBox1, QStringLiteral("Edit1"), 16);
+  Edit2 = CreamEdit(QStringLiteral("1"), GroupBox1, QStringLiteral("Edit2"), 40);
 
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -124,10 +108,10 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
                        QStringLiteral("углеводороды")});
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(QStringLiteral("Выберите ЗВ"));
-  mirtal::SetColour(ComboBox1, QPalette::Base, kCream);
+  mirtal::SetColour(ComboBox1, QPalette::Base, mirtal::kCream);
 
-  Button1 = BoldButton(QStringLiteral("Расчет"), this, "Button1", 8, 400);
-  Button2 = BoldButton(QStringLiteral("Выход"), this, "Button2", 272, 400);
+  Button1 = BoldButton(QStringLiteral("Расчет"), this, QStringLiteral("Button1"), 8);
+  Button2 = BoldButton(QStringLiteral("Выход"), this, QStringLiteral("Button2"), 272);
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -135,9 +119,9 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
-  mirtal::SetColour(Memo1, QPalette::Base, kCream);
+  mirtal::SetColour(Memo1, QPalette::Base, mirtal::kCream);
 
-  Button3 = BoldButton(QStringLiteral("Сохранить"), this, "Button3", 144, 400);
+  Button3 = BoldButton(QStringLiteral("Сохранить"), this, QStringLiteral("Button3"), 144);
 
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, ComboBox1);
@@ -181,26 +165,15 @@ void TForm7::Button1Click() {
   store_.emplace(mirtal::ResultsStorePath());
 
   const int pollutant = PollutantNumber();
-  const char separator = mirtal::DecimalSeparator();
-  const double M =
-      mirtal::TextToNumber(store_->Read("God", mirtal::IntegerText(pollutant)), separator);
-  const double Tv = mirtal::TextToNumber(Utf8(Edit1->text()), separator);
-  const double eta = mirtal::TextToNumber(Utf8(Edit2->text()), separator);
-  const mirtal::DispersionResult result = mirtal::ComputeDispersion(M, Tv, eta);
+  mirtal::ConcentrationFigures figures = mirtal::CalculateConcentration(
+      *store_, pollutant, Utf8(ComboBox1->currentText()), Utf8(Edit1->text()), Utf8(Edit2->text()),
+      mirtal::DecimalSeparator());
 
-  PaintBox1->SetDots(mirtal::ProfileDots(result));
-  Label3->setText(QString::fromStdString(
-      "Вещество " + Utf8(ComboBox1->currentText()) + " достигает своей максимальной концентрации " +
-      mirtal::NumberText(mirtal::RoundScaled(1000, result.Cm), separator) + " на расстоянии " +
-      mirtal::NumberText(mirtal::RoundScaled(1000, result.Xm), separator) + " м"));
-  SavedConcentration = mirtal::RoundScaled(1000, result.Cm);
-
-  constexpr int kListedPoints = 100;
+  PaintBox1->SetDots(std::move(figures.dots));
+  Label3->setText(mirtal::Text(figures.sentence));
+  SavedConcentration = figures.savedConcentration;
   QStringList lines;
-  for (int i = 0; i < kListedPoints; ++i) {
-    lines << QString::fromStdString("x=" + mirtal::NumberText(result.x[i], separator) +
-                                    " c=" + mirtal::NumberText(result.c[i], separator));
-  }
+  for (const std::string& line : figures.lines) lines << mirtal::Text(line);
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 
   savable_ = pollutant;
@@ -209,8 +182,7 @@ void TForm7::Button1Click() {
 
 void TForm7::Button3Click() {
   if (!savable_ || !store_) return;
-  store_->Write("kon", mirtal::IntegerText(*savable_),
-                mirtal::NumberText(SavedConcentration, mirtal::DecimalSeparator()));
+  mirtal::SaveConcentration(*store_, *savable_, SavedConcentration, mirtal::DecimalSeparator());
 }
 
 void TForm7::Button2Click() {

@@ -220,9 +220,11 @@ std::vector<StoreEntry> TotalsEntries(const PollutantValues& second, const Pollu
                                       char separator) {
   std::vector<StoreEntry> entries;
   for (int p = 1; p <= kPollutantCount; ++p) {
-    const std::string key = IntegerText(p);
-    entries.push_back({"Sec", key, NumberText(RoundScaled(1000, second[p]), separator)});
-    entries.push_back({"God", key, NumberText(RoundScaled(1000, annual[p]), separator)});
+    const std::string key = PollutantKey(p);
+    entries.push_back(
+        {std::string(kSecondSection), key, ScaledText(kThousandths, second[p], separator)});
+    entries.push_back(
+        {std::string(kAnnualSection), key, ScaledText(kThousandths, annual[p], separator)});
   }
   return entries;
 }

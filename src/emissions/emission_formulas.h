@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "store/results_store.h"
+
 namespace mirtal {
 
 class IniFile;
 
-inline constexpr int kPollutantCount = 8;
 inline constexpr std::uint32_t kLastSourceIndex = 17;
-
-// Eight doubles indexed by pollutant number 1 to 8.
-class PollutantValues {
- public:
-  double& operator[](int pollutant) { return values_.at(static_cast<std::size_t>(pollutant - 1)); }
-  double operator[](int pollutant) const {
-    return values_.at(static_cast<std::size_t>(pollutant - 1));
-  }
-  void Clear() { values_.fill(0); }
-  friend bool operator==(const PollutantValues&, const PollutantValues&) = default;
-
- private:
-  std::array<double, kPollutantCount> values_{};
-};
 
 // The numbers parsed from the six input boxes.
 struct SourceInputs {

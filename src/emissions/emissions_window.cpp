@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "emissions/source_catalogue.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "store/numbers.h"
 
@@ -13,47 +14,59 @@ mirtal::OnDemand<TForm3> Form3;
 
 namespace {
 
-QGroupBox* Frame(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                 int width, int height) {
-  auto* box = new QGroupBox(caption, parent);
-  box->setObjectName(QString::fromLatin1(name));
-  box->setGeometry(left, top, width, height);
-  return box;
-}
+using mirtal::Text;
 
 // Captions are fixed in size and wrap, so a long one takes a second line instead of
 // running under its box or past the frame.
-QLabel* Caption(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(left, top, width, height);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
-  return label;
+QLabel* Caption(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+  return mirtal::NewWrappedLabel(parent, name, QString(), {left, top, width, height},
+                                 Qt::AlignLeft | Qt::AlignTop);
 }
 
-QLineEdit* Box(QWidget* parent, const char* name, int left, int top) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(left, top, 60, 21);
-  return edit;
+QLineEdit* Box(QWidget* parent, const QString& name, int left, int top) {
+  return mirtal::NewEdit(parent, name, QString(), {left, top, 60, 21});
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(left, 400, 145, 25);
+QPushButton* Button(QWidget* parent, const QString& name, const QString& caption, int left) {
+  QPushButton* button = mirtal::NewButton(parent, name, caption, {left, 400, 145, 25});
   button->setAutoDefault(false);
   return button;
 }
-
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Input labels end short of the boxes at 282; result labels short of the frame's edge.
 constexpr int kInputCaptionWidth = 260;
 constexpr int kResultCaptionWidth = 225;
 // Two lines of the window font, descenders included.
 constexpr int kCaptionHeight = 26;
+
+// A row of a frame: its caption and its box, each by name and top.
+struct RowPlace {
+  const char* caption;
+  int captionTop;
+  const char* box;
+  int boxTop;
+};
+
+constexpr RowPlace kInputRows[6] = {{"Label2", 29, "Edit1", 24},   {"Label3", 72, "Edit2", 69},
+                                    {"Label4", 112, "Edit3", 112}, {"Label5", 160, "Edit4", 160},
+                                    {"Label6", 208, "Edit5", 208}, {"Label7", 256, "Edit6", 256}};
+// A result caption stands over its box.
+constexpr RowPlace kResultRows[4] = {{"Label8", 24, "Edit7", 48},
+                                     {"Label9", 88, "Edit8", 112},
+                                     {"Label10", 160, "Edit9", 184},
+                                     {"Label11", 224, "Edit10", 248}};
+
+// The rows of a frame, caption then box, with the captions at `captionLeft` and the
+// boxes at `boxLeft`.
+template <std::size_t N>
+void MakeRows(QGroupBox* frame, const RowPlace (&rows)[N], int captionLeft, int captionWidth,
+              int boxLeft, std::array<QLabel*, N>& captions, std::array<QLineEdit*, N>& boxes) {
+  for (std::size_t k = 0; k < N; ++k) {
+    captions[k] = Caption(frame, rows[k].caption, captionLeft, rows[k].captionTop, captionWidth,
+                          kCaptionHeight);
+    boxes[k] = Box(frame, rows[k].box, boxLeft, rows[k].boxTop);
+  }
+}
 
 }  // namespace
 
@@ -64,20 +77,14 @@ TForm3::TForm3(QWidget* parent) : mirtal::TForm(parent) {
   SetClientSize(629, 430);
   SetCentredOnFirstShow(true);
 
-  GroupBox1 = Frame(this, "GroupBox1", QStringLiteral("Источники "), 8, 8, 609, 57);
+  GroupBox1 = mirtal::NewGroupBox(this, QStringLiteral("GroupBox1"), QStringLiteral("Источники "),
+                                  {8, 8, 609, 57});
   Label1 = Caption(GroupBox1, "Label1", 14, 18, 571, 31);
 
   GroupBox2 =
-      Frame(this, "GroupBox2", QStringLiteral("Введите следующие коэффициенты"), 8, 69, 353, 316);
-  const int labelTops[6] = {29, 72, 112, 160, 208, 256};
-  const int boxTops[6] = {24, 69, 112, 160, 208, 256};
-  const char* labelNames[6] = {"Label2", "Label3", "Label4", "Label5", "Label6", "Label7"};
-  const char* editNames[6] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
-  for (int k = 0; k < 6; ++k) {
-    inputLabels_[k] =
-        Caption(GroupBox2, labelNames[k], 16, labelTops[k], kInputCaptionWidth, kCaptionHeight);
-    inputEdits_[k] = Box(GroupBox2, editNames[k], 282, boxTops[k]);
-  }
+      mirtal::NewGroupBox(this, QStringLiteral("GroupBox2"),
+                          QStringLiteral("Введите следующие коэффициенты"), {8, 69, 353, 316});
+  MakeRows(GroupBox2, kInputRows, 16, kInputCaptionWidth, 282, inputLabels_, inputEdits_);
   Label2 = inputLabels_[0];
   Label3 = inputLabels_[1];
   Label4 = inputLabels_[2];
@@ -91,16 +98,9 @@ TForm3::TForm3(QWidget* parent) : mirtal::TForm(parent) {
   Edit5 = inputEdits_[4];
   Edit6 = inputEdits_[5];
 
-  GroupBox3 = Frame(this, "GroupBox3", QStringLiteral("Результат "), 376, 69, 241, 316);
-  const int resultLabelTops[4] = {24, 88, 160, 224};
-  const int resultBoxTops[4] = {48, 112, 184, 248};
-  const char* resultLabelNames[4] = {"Label8", "Label9", "Label10", "Label11"};
-  const char* resultEditNames[4] = {"Edit7", "Edit8", "Edit9", "Edit10"};
-  for (int k = 0; k < 4; ++k) {
-    resultLabels_[k] = Caption(GroupBox3, resultLabelNames[k], 8, resultLabelTops[k],
-                               kResultCaptionWidth, kCaptionHeight);
-    resultEdits_[k] = Box(GroupBox3, resultEditNames[k], 90, resultBoxTops[k]);
-  }
+  GroupBox3 = mirtal::NewGroupBox(this, QStringLiteral("GroupBox3"), QStringLiteral("Результат "),
+                                  {376, 69, 241, 316});
+  MakeRows(GroupBox3, kResultRows, 8, kResultCaptionWidth, 90, resultLabels_, resultEdits_);
   Label8 = resultLabels_[0];
   Label9 = resultLabels_[1];
   Label10 = resultLabels_[2];
@@ -127,10 +127,10 @@ TForm3::TForm3(QWidget* parent) : mirtal::TForm(parent) {
 
 // Source 1 as the window first shows it, with nothing computed yet.
 void TForm3::SetInitialState() {
-  Label1->setText(QString::fromUtf8(mirtal::kSource1Title));
+  Label1->setText(Text(mirtal::kSource1Title));
   for (int k = 0; k < 3; ++k) {
-    inputLabels_[k]->setText(QString::fromUtf8(mirtal::kSource1Captions[k]));
-    inputEdits_[k]->setText(QString::fromUtf8(mirtal::kSource1Presets[k]));
+    inputLabels_[k]->setText(Text(mirtal::kSource1Captions[k]));
+    inputEdits_[k]->setText(Text(mirtal::kSource1Presets[k]));
     ShowInputRow(k + 1, true);
   }
   for (int k = 3; k < 6; ++k) {
@@ -138,8 +138,8 @@ void TForm3::SetInitialState() {
     inputEdits_[k]->setText(QStringLiteral("1"));
     ShowInputRow(k + 1, false);
   }
-  Label8->setText(QString::fromUtf8(mirtal::kSource1ResultCaptions[0]));
-  Label9->setText(QString::fromUtf8(mirtal::kSource1ResultCaptions[1]));
+  Label8->setText(Text(mirtal::kSource1ResultCaptions[0]));
+  Label9->setText(Text(mirtal::kSource1ResultCaptions[1]));
   Label10->setText(QStringLiteral("Label10"));
   Label11->setText(QStringLiteral("Label11"));
   for (QLineEdit* edit : resultEdits_) edit->clear();
@@ -178,12 +178,12 @@ void TForm3::FormShow() {
 
 void TForm3::ReadInputs() {
   const char sep = mirtal::DecimalSeparator();
-  In1 = mirtal::TextToNumber(Edit1->text().toStdString(), sep);
-  In2 = mirtal::TextToNumber(Edit2->text().toStdString(), sep);
-  In3 = mirtal::TextToNumber(Edit3->text().toStdString(), sep);
-  In4 = mirtal::TextToNumber(Edit4->text().toStdString(), sep);
-  In5 = mirtal::TextToNumber(Edit5->text().toStdString(), sep);
-  In6 = mirtal::TextToNumber(Edit6->text().toStdString(), sep);
+  In1 = mirtal::TextToNumber(mirtal::Utf8(Edit1->text()), sep);
+  In2 = mirtal::TextToNumber(mirtal::Utf8(Edit2->text()), sep);
+  In3 = mirtal::TextToNumber(mirtal::Utf8(Edit3->text()), sep);
+  In4 = mirtal::TextToNumber(mirtal::Utf8(Edit4->text()), sep);
+  In5 = mirtal::TextToNumber(mirtal::Utf8(Edit5->text()), sep);
+  In6 = mirtal::TextToNumber(mirtal::Utf8(Edit6->text()), sep);
 }
 
 void TForm3::Button1Click() {
@@ -203,8 +203,7 @@ void TForm3::Button1Click() {
                             {SecondEmission, AnnualEmission, SecondTotals, AnnualTotals});
 
   if (SourceIndex == 6) {
-    for (int k = 0; k < 4; ++k)
-      resultLabels_[k]->setText(QString::fromUtf8(mirtal::kSource7ResultCaptions[k]));
+    for (int k = 0; k < 4; ++k) resultLabels_[k]->setText(Text(mirtal::kSource7ResultCaptions[k]));
     ShowResultRow(3, true);
     ShowResultRow(4, true);
   }
@@ -258,7 +257,7 @@ void TForm3::PrepareSource(int source) {
   }
 
   for (std::size_t k = 0; k < layout.resultCaptions.size(); ++k)
-    resultLabels_[k]->setText(QString::fromUtf8(layout.resultCaptions[k]));
+    resultLabels_[k]->setText(Text(layout.resultCaptions[k]));
   if (layout.emptyRows3And4) {
     Edit9->clear();
     Edit10->clear();

@@ -1,6 +1,7 @@
 #include "hazard/hazard_category.h"
 
 #include "store/fault.h"
+#include "store/ini_file.h"
 #include "store/numbers.h"
 
 namespace mirtal {
@@ -27,8 +28,33 @@ std::string HazardSentence(int hazardClass) {
   return "Источник относится к  " + IntegerText(hazardClass) + "  классу опасности";
 }
 
-std::string TenThousandthsText(double value, char separator) {
-  return NumberText(RoundScaled(10000, value), separator);
+void ReadHazardInputs(const IniFile& store, char separator, HazardInputs& inputs,
+                      const std::function<void(int pollutant, const HazardRow& row)>& show) {
+  for (int i = 1; i <= kPollutantCount; ++i) {
+    HazardRow row;
+    row.pdk = ReadEntry(store, kPdkSection, i);
+    inputs.pdk[i] = TextToNumber(row.pdk, separator);
+    inputs.emission[i] = ReadNumber(store, kAnnualSection, i, separator);
+    row.exponent = ReadEntry(store, kExponentSection, i);
+    inputs.exponent[i] = TextToNumber(row.exponent, separator);
+    row.name = ReadEntry(store, kNameSection, i);
+    row.emission = ScaledText(kTenThousandths, inputs.emission[i], separator);
+    show(i, row);
+  }
+}
+
+HazardTotals CalculateHazard(IniFile& store, const HazardInputs& inputs, char separator,
+                             PollutantValues& kop,
+                             const std::function<void(int pollutant, const std::string&)>& show) {
+  HazardTotals totals;
+  for (int i = 1; i <= kPollutantCount; ++i) {
+    kop[i] = PollutantKop(inputs.emission[i], inputs.pdk[i], inputs.exponent[i]);
+    const std::string text = ScaledText(kTenThousandths, kop[i], separator);
+    store.Write(kKopSection, PollutantKey(i), text);
+    show(i, text);
+    totals.Add(inputs.emission[i], kop[i]);
+  }
+  return totals;
 }
 
 }  // namespace mirtal

@@ -1,6 +1,6 @@
 #include "hazard/hazard_window.h"
 
-#include "hazard/hazard_category.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/ini_file.h"
@@ -13,7 +13,7 @@ namespace {
 constexpr int kTotalRow = 9;
 constexpr int kKopColumn = 4;
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+using mirtal::Text;
 
 }  // namespace
 
@@ -24,32 +24,20 @@ TForm6::TForm6(QWidget* parent) : mirtal::TForm(parent) {
   SetOuterSize(594, 412);
   SetCentredOnFirstShow(true);
 
-  GroupBox1 = new QGroupBox(this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(8, 8, 569, 297);
+  const mirtal::Table table =
+      mirtal::NewTable(this, {8, 8, 569, 297}, {16, 16, 537, 265}, 80, 4, 10);
+  GroupBox1 = table.frame;
+  StringGrid1 = table.grid;
 
-  StringGrid1 = new mirtal::TStringGrid(GroupBox1);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setGeometry(16, 16, 537, 265);
-  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->SetDefaultColWidth(80);
-  StringGrid1->SetColCount(4);
-  StringGrid1->SetRowCount(10);
-
-  Label1 = new QLabel(this);
-  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1 = mirtal::NewLabel(this, QStringLiteral("Label1"), QString(), {32, 322});
   Label1->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13));
-  mirtal::SetColour(Label1, QPalette::WindowText, QColor(128, 0, 0));
-  Label1->move(32, 322);
+  mirtal::SetColour(Label1, QPalette::WindowText, mirtal::kMaroon);
   Label1->adjustSize();
 
-  Button2 = new QPushButton(QStringLiteral("Расчет"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(224, 352, 145, 25);
-
-  Button1 = new QPushButton(QStringLiteral("Выход"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(432, 352, 145, 25);
+  Button2 = mirtal::NewButton(this, QStringLiteral("Button2"), QStringLiteral("Расчет"),
+                              {224, 352, 145, 25});
+  Button1 = mirtal::NewButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"),
+                              {432, 352, 145, 25});
 
   mirtal::ConnectHandler(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
@@ -63,20 +51,14 @@ void TForm6::FormShow() {
   StringGrid1->SetCell(3, 0, QStringLiteral(" коэф-т  а"));
   StringGrid1->SetCell(0, kTotalRow, QStringLiteral("                       Итого:"));
 
-  const char sep = mirtal::DecimalSeparator();
   const mirtal::IniFile store(mirtal::ResultsStorePath());
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
-    const std::string pdkText = store.Read("PDK", key);
-    pdk_[i] = mirtal::TextToNumber(pdkText, sep);
-    emission_[i] = mirtal::TextToNumber(store.Read("God", key), sep);
-    const std::string exponentText = store.Read("a", key);
-    exponent_[i] = mirtal::TextToNumber(exponentText, sep);
-    StringGrid1->SetCell(0, i, Text(store.Read("Naz", key)));
-    StringGrid1->SetCell(1, i, Text(pdkText));
-    StringGrid1->SetCell(2, i, Text(mirtal::TenThousandthsText(emission_[i], sep)));
-    StringGrid1->SetCell(3, i, Text(exponentText));
-  }
+  mirtal::ReadHazardInputs(store, mirtal::DecimalSeparator(), inputs_,
+                           [this](int i, const mirtal::HazardRow& row) {
+                             StringGrid1->SetCell(0, i, Text(row.name));
+                             StringGrid1->SetCell(1, i, Text(row.pdk));
+                             StringGrid1->SetCell(2, i, Text(row.emission));
+                             StringGrid1->SetCell(3, i, Text(row.exponent));
+                           });
 }
 
 void TForm6::Button2Click() {
@@ -87,16 +69,13 @@ void TForm6::Button2Click() {
   const char sep = mirtal::DecimalSeparator();
   // A handle of its own for every calculation, so a repeated one still writes.
   mirtal::IniFile store(mirtal::ResultsStorePath());
-  mirtal::HazardTotals totals;
-  for (int i = 1; i <= 8; ++i) {
-    kop_[i] = mirtal::PollutantKop(emission_[i], pdk_[i], exponent_[i]);
-    const std::string text = mirtal::TenThousandthsText(kop_[i], sep);
-    store.Write("kop", mirtal::IntegerText(i), text);
-    StringGrid1->SetCell(kKopColumn, i, Text(text));
-    totals.Add(emission_[i], kop_[i]);
-  }
-  StringGrid1->SetCell(2, kTotalRow, Text(mirtal::TenThousandthsText(totals.Emission(), sep)));
-  StringGrid1->SetCell(kKopColumn, kTotalRow, Text(mirtal::TenThousandthsText(totals.Kop(), sep)));
+  const mirtal::HazardTotals totals = mirtal::CalculateHazard(
+      store, inputs_, sep, kop_,
+      [this](int i, const std::string& text) { StringGrid1->SetCell(kKopColumn, i, Text(text)); });
+  StringGrid1->SetCell(2, kTotalRow,
+                       Text(mirtal::ScaledText(mirtal::kTenThousandths, totals.Emission(), sep)));
+  StringGrid1->SetCell(kKopColumn, kTotalRow,
+                       Text(mirtal::ScaledText(mirtal::kTenThousandths, totals.Kop(), sep)));
   Label1->setText(Text(mirtal::HazardSentence(mirtal::HazardClass(totals.Kop()))));
   Label1->adjustSize();
   store.Release();

@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <array>
-
+#include "hazard/hazard_category.h"
 #include "platform/form.h"
 #include "platform/on_demand.h"
 #include "platform/string_grid.h"
@@ -30,12 +29,9 @@ class TForm6 final : public mirtal::TForm {
   void Button1Click();
 
  private:
-  // Per pollutant 1 to 8 (index 0 unused): what the last showing read and what
-  // the last calculation computed.
-  std::array<double, 9> pdk_{};
-  std::array<double, 9> emission_{};
-  std::array<double, 9> exponent_{};
-  std::array<double, 9> kop_{};
+  // What the last showing read and what the last calculation computed.
+  mirtal::HazardInputs inputs_;
+  mirtal::PollutantValues kop_;
 };
 
 // Built at its first use.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/bitmap.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 
 TForm9* Form9 = nullptr;
@@ -14,7 +15,6 @@ namespace iso = mirtal::isolines;
 
 namespace {
 
-const QColor kRed(255, 0, 0);
 const QString kBackdrop = QStringLiteral("1.bmp");
 
 QPen LevelPen(const iso::PenStyle& style) {
@@ -32,24 +32,15 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   SetClientSize(538, 504);
   SetCentredOnFirstShow(true);
 
-  Shape1 = new QFrame(this);
-  Shape1->setObjectName(QStringLiteral("Shape1"));
-  Shape1->setGeometry(3, 2, 534, 465);
-  // A white fill inside a one-pixel black outline.
-  Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
-  Shape1->setLineWidth(1);
-  mirtal::SetColour(Shape1, QPalette::Window, QColor(255, 255, 255));
-  mirtal::SetColour(Shape1, QPalette::WindowText, QColor(0, 0, 0));
-  Shape1->setAutoFillBackground(true);
+  Shape1 = mirtal::NewShape(this, QStringLiteral("Shape1"), {3, 2, 534, 465}, mirtal::kWhite);
 
   PaintBox1 = new mirtal::TPaintBox(this);
   PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
   PaintBox1->setGeometry(8, 6, 524, 457);
   mirtal::ConnectHandler(PaintBox1, &mirtal::TPaintBox::Paint, this, &TForm9::PaintBox1Paint);
 
-  Button1 = new QPushButton(QStringLiteral("Выход"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(384, 472, 145, 25);
+  Button1 = mirtal::NewButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"),
+                              {384, 472, 145, 25});
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
 
   mirtal::Guarded([this] { FormCreate(); });
@@ -57,7 +48,7 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   // keeps that blank only when the load failed, so only then is the blank made.
   if (picture_.isNull()) {
     picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
-    picture_.fill(QColor(255, 255, 255));
+    picture_.fill(mirtal::kWhite);
   }
 }
 
@@ -83,7 +74,7 @@ void TForm9::PaintBox1Paint() {
   }
 
   // The marker keeps the width the last level left, which is 1.
-  pen_.setColor(kRed);
+  pen_.setColor(mirtal::kRed);
   for (const iso::Point& p : iso::MarkerPixels(centre)) SetPixel(p, pen_.color());
   area.drawImage(0, 0, picture_);
 }

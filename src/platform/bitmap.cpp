@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QVector>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* kNotValid = "Bitmap image is not valid";
 // Run-length data can claim any size; beyond this many pixels it is not believed.
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+constexpr std::int64_t kRunLengthPixels = std::int64_t{1} << 22;
+constexpr std::int64_t kRunLengthPixelsPerByte = 1024;
 
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
@@ -153,13 +156,14 @@ QVector<QRgb> ReadPalette(const Reader& in, Header& h) {
   return palette;
 }
 
+qsizetype Stride(const Header& h) {
+  return (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
+}
+
 void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& palette,
                       QImage& image) {
   const int rows = std::abs(h.height);
-  const qsizetype rowBytes = (static_cast<qsizetype>(h.width) * h.bitCount + 7) / 8;
-  const qsizetype stride = (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
-  // The padding of the last row may be missing.
-  if (!in.Has(h.bitsOffset, stride * (rows - 1) + rowBytes)) NotValid();
+  const qsizetype stride = Stride(h);
   Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
   if (h.compression == kRgb && h.bitCount == 16) {
     red = Channel(0x7C00);
@@ -205,37 +209,54 @@ void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& pa
   }
 }
 
+// The pixel data lies in the file, or the picture is refused before it is made.
+void CheckPixelData(const Reader& in, const Header& h) {
+  if (h.compression == kRle4 || h.compression == kRle8) {
+    if (!in.Has(h.bitsOffset, 0)) NotValid();
+    // Runs paint at most 255 pixels in two bytes, and line ends, jumps and the end
+    // mark leave whole rows in colour 0: a picture is believed up to a generous
+    // multiple of its data, and at any size up to 2048 x 2048.
+    const std::int64_t bytes = in.Size() - h.bitsOffset;
+    const std::int64_t pixels = static_cast<std::int64_t>(h.width) * h.height;
+    if (pixels > std::max(kRunLengthPixels, bytes * kRunLengthPixelsPerByte)) NotValid();
+    return;
+  }
+  const qsizetype rowBytes = (static_cast<qsizetype>(h.width) * h.bitCount + 7) / 8;
+  // The padding of the last row may be missing.
+  if (!in.Has(h.bitsOffset, Stride(h) * (std::abs(h.height) - 1) + rowBytes)) NotValid();
+}
+
+// Whatever the runs say, only the declared pixels are written: a row's pixels past
+// its end and rows past the top are dropped.
 void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palette, QImage& image) {
   image.fill(palette[0]);
   const bool four = h.compression == kRle4;
-  int x = 0;
+  int x = 0;  // never beyond the width
   int y = h.height - 1;
-  auto put = [&](int index) {
-    if (x < h.width && y >= 0) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = palette[index];
-    ++x;
-  };
+  const auto nibble = [four](int k, int b) { return four ? (k % 2 == 0 ? b >> 4 : b & 0x0F) : b; };
   qsizetype at = h.bitsOffset;
   while (true) {
     const int count = in.U8(at);
     const int value = in.U8(at + 1);
     at += 2;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     if (count > 0) {
-      for (int k = 0; k < count; ++k) put(four ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+      const int n = std::min(count, h.width - x);
+      for (int k = 0; k < n; ++k) line[x++] = palette[nibble(k, value)];
     } else if (value == 0) {
       x = 0;
       --y;
     } else if (value == 1) {
       break;
     } else if (value == 2) {
-      x += in.U8(at);
+      x = std::min(h.width, x + in.U8(at));
       y -= in.U8(at + 1);
       at += 2;
     } else {
       const qsizetype bytes = four ? (value + 1) / 2 : value;
-      for (int k = 0; k < value; ++k) {
-        const int b = in.U8(at + (four ? k / 2 : k));
-        put(four ? (k % 2 == 0 ? b >> 4 : b & 0x0F) : b);
-      }
+      if (!in.Has(at, bytes)) NotValid();
+      const int n = std::min(value, h.width - x);
+      for (int k = 0; k < n; ++k) line[x++] = palette[nibble(k, in.U8(at + (four ? k / 2 : k)))];
       at += (bytes + 1) / 2 * 2;
     }
     if (y < 0) break;
@@ -253,6 +274,7 @@ static QImage ReadBitmap(const QString& path) {
   Header h = ReadHeader(in);
   const QVector<QRgb> palette = ReadPalette(in, h);
   if (h.bitsOffset == 0) h.bitsOffset = h.paletteOffset;
+  CheckPixelData(in, h);
   QImage image(h.width, std::abs(h.height), QImage::Format_RGB32);
   if (image.isNull()) NotValid();
   if (h.compression == kRle4 || h.compression == kRle8) {

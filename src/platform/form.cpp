@@ -10,12 +10,6 @@
 
 namespace mirtal {
 
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, colour);
-  widget->setPalette(palette);
-}
-
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
   setFont(VclFont(QStringLiteral("MS Sans Serif"), 8));
   setAttribute(Qt::WA_DeleteOnClose, false);

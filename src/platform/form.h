@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QPalette>
 #include <QWidget>
 
 class QEventLoop;
 
 namespace mirtal {
-
-// Gives one colour role of a control its colour, the others unchanged.
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour);
 
 // The window frame the original platform adds around a client area, used where a
 // window is specified by its outer size.

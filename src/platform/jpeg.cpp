@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "platform/preload.h"
 #include "store/error.h"
 
 namespace mirtal {
 namespace {
+
+// The same bound as the bitmap loader's; libjpeg's own is 65500 pixels a side.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -56,6 +62,9 @@ static QImage ReadJpeg(const QString& path, int rows) {
   jpeg_create_decompress(&info);
   jpeg_stdio_src(&info, file.get());
   jpeg_read_header(&info, TRUE);
+  // A header can claim any size; the picture is refused before anything is made for it.
+  if (static_cast<std::int64_t>(info.image_width) * info.image_height > kMaxPixels)
+    ERREXIT(&info, JERR_IMAGE_TOO_BIG);
   // Decoded straight into the 32-bit layout that pixmaps use, so that turning the
   // picture into a pixmap takes it over instead of converting a copy.
   info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -63,6 +72,7 @@ static QImage ReadJpeg(const QString& path, int rows) {
   const int height = rows >= 0 ? std::min(rows, static_cast<int>(info.output_height))
                                : static_cast<int>(info.output_height);
   image = QImage(static_cast<int>(info.output_width), height, QImage::Format_RGB32);
+  if (image.isNull() && height > 0) ERREXIT(&info, JERR_OUT_OF_MEMORY);
   while (static_cast<int>(info.output_scanline) < height) {
     JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
     jpeg_read_scanlines(&info, &row, 1);

@@ -16,6 +16,7 @@
 #include <shlobj.h>
 #endif
 
+#include "platform/controls.h"
 #include "store/ini_file.h"
 
 namespace mirtal {
@@ -47,10 +48,6 @@ std::filesystem::path UserDataFolder() {
   return base / L"mirtal";
 }
 
-QString PathText(const std::filesystem::path& path) {
-  return QString::fromStdWString(path.wstring());
-}
-
 #else
 
 std::filesystem::path ExecutableFolder() {
@@ -64,10 +61,6 @@ std::filesystem::path UserDataFolder() {
     return std::filesystem::path(dataHome) / "mirtal";
   const char* home = std::getenv("HOME");
   return std::filesystem::path(home ? home : "/") / ".local" / "share" / "mirtal";
-}
-
-QString PathText(const std::filesystem::path& path) {
-  return QString::fromStdString(path.string());
 }
 
 #endif

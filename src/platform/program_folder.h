@@ -33,7 +33,4 @@ void RegisterShippedFonts();
 // it is there.
 void InstallShippedTranslation();
 
-// A path as Qt takes it, without a round trip through a narrow code page.
-QString PathText(const std::filesystem::path& path);
-
 }  // namespace mirtal

@@ -1,9 +1,8 @@
 #include "risk/risk_chart_window.h"
 
+#include "platform/controls.h"
 #include "platform/errors.h"
-#include "risk/risk_window.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm10> Form10;
 
@@ -15,32 +14,23 @@ struct LegendEntry {
   QColor colour;
 };
 
-const LegendEntry kLegend[8] = {{8, 304, QColor(0, 128, 0)},     {8, 328, QColor(0, 0, 255)},
-                                {8, 352, QColor(255, 0, 0)},     {8, 376, QColor(255, 0, 255)},
-                                {248, 304, QColor(255, 255, 0)}, {248, 328, QColor(0, 255, 255)},
-                                {248, 352, QColor(128, 0, 0)},   {248, 376, QColor(0, 255, 0)}};
+constexpr LegendEntry kLegend[8] = {{8, 304, mirtal::kGreen},    {8, 328, mirtal::kBlue},
+                                    {8, 352, mirtal::kRed},      {8, 376, mirtal::kFuchsia},
+                                    {248, 304, mirtal::kYellow}, {248, 328, mirtal::kAqua},
+                                    {248, 352, mirtal::kMaroon}, {248, 376, mirtal::kLime}};
 
+// Square k of the legend, filled with its colour.
 QFrame* MakeShape(QWidget* parent, int k) {
   const LegendEntry& e = kLegend[k - 1];
-  auto* shape = new QFrame(parent);
-  shape->setObjectName(QStringLiteral("Shape%1").arg(k));
-  shape->setGeometry(e.left, e.top, 17, 17);
-  // A filled square with a thin black outline.
-  shape->setFrameStyle(QFrame::Box | QFrame::Plain);
-  shape->setLineWidth(1);
-  mirtal::SetColour(shape, QPalette::Window, e.colour);
-  mirtal::SetColour(shape, QPalette::WindowText, Qt::black);
-  shape->setAutoFillBackground(true);
-  return shape;
+  return mirtal::NewShape(parent, QStringLiteral("Shape%1").arg(k), {e.left, e.top, 17, 17},
+                          e.colour);
 }
 
+// Label k beside its square; the caption is a placeholder until the first showing.
 QLabel* MakeLabel(QWidget* parent, int k) {
   const LegendEntry& e = kLegend[k - 1];
-  auto* label = new QLabel(QStringLiteral("Label%1").arg(k), parent);
-  label->setObjectName(QStringLiteral("Label%1").arg(k));
-  label->move(e.left + 32, e.top);
-  label->adjustSize();
-  return label;
+  const QString name = QStringLiteral("Label%1").arg(k);
+  return mirtal::NewLabel(parent, name, name, QPoint(e.left + 32, e.top));
 }
 
 }  // namespace
@@ -68,21 +58,22 @@ TForm10::TForm10(QWidget* parent) : mirtal::TForm(parent) {
     labels_[k - 1] = *labels[k - 1];
   }
 
-  Button1 = new QPushButton(QStringLiteral("Выход"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(448, 376, 75, 25);
+  Button1 = mirtal::NewButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"),
+                              {448, 376, 75, 25});
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
 }
 
 void TForm10::FormShow() {
   Chartfx1->OpenDataEx(mirtal::kChartValues, 1, 8);
   Chartfx1->SetThisSerie(0);
-  for (int k = 1; k <= 8; ++k) Chartfx1->SetValue(static_cast<short>(k - 1), RiskValues[k]);
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
+    Chartfx1->SetValue(static_cast<short>(k - 1), values_[k]);
   Chartfx1->CloseData(mirtal::kChartValues);
 
   mirtal::IniFile store(mirtal::ResultsStorePath());
-  for (int k = 1; k <= 8; ++k) {
-    labels_[k - 1]->setText(QString::fromStdString(store.Read("Naz", mirtal::IntegerText(k))));
+  const auto names = mirtal::ReadPollutantNames(store);
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k) {
+    labels_[k - 1]->setText(mirtal::Text(names[k]));
     labels_[k - 1]->adjustSize();
   }
   store.Release();

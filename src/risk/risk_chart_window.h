@@ -9,6 +9,7 @@
 #include "platform/chartfx.h"
 #include "platform/form.h"
 #include "platform/on_demand.h"
+#include "store/results_store.h"
 
 // Диаграмма влияния вредных веществ на здоровье человека
 class TForm10 final : public mirtal::TForm {
@@ -41,7 +42,11 @@ class TForm10 final : public mirtal::TForm {
   void FormShow() override;
   void Button1Click();
 
+  // The risks that the next showing charts, pollutant 1 to 8.
+  void SetRiskValues(const mirtal::PollutantValues& values) { values_ = values; }
+
  private:
+  mirtal::PollutantValues values_;
   // Legend k stands for pollutant k + 1.
   std::array<QLabel*, 8> labels_{};
 };

@@ -1,22 +1,20 @@
 #include "risk/risk_window.h"
 
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "risk/health_risk.h"
 #include "risk/risk_chart_window.h"
 #include "store/numbers.h"
 
 mirtal::OnDemand<TForm8> Form8;
-std::array<double, 9> RiskValues{};
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+using mirtal::Text;
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setGeometry(left, 328, 147, 25);
-  return button;
+// The three buttons stand in one row under the grid.
+QPushButton* RowButton(QWidget* parent, const QString& name, const QString& caption, int left) {
+  return mirtal::NewButton(parent, name, caption, {left, 328, 147, 25});
 }
 
 }  // namespace
@@ -28,22 +26,14 @@ TForm8::TForm8(QWidget* parent) : mirtal::TForm(parent) {
   SetClientSize(706, 367);
   SetCentredOnFirstShow(true);
 
-  GroupBox1 = new QGroupBox(this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(8, 8, 689, 281);
+  const mirtal::Table table = mirtal::NewTable(this, {8, 8, 689, 281}, {8, 16, 673, 257}, 85, 4, 9);
+  GroupBox1 = table.frame;
+  StringGrid1 = table.grid;
 
-  StringGrid1 = new mirtal::TStringGrid(GroupBox1);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setGeometry(8, 16, 673, 257);
-  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->SetDefaultColWidth(85);
-  StringGrid1->SetColCount(4);
-  StringGrid1->SetRowCount(9);
-
-  Button1 = MakeButton(this, "Button1", QStringLiteral("Расчет"), 128);
-  Button3 = MakeButton(this, "Button3", QStringLiteral("Диаграмма"), 336);
+  Button1 = RowButton(this, QStringLiteral("Button1"), QStringLiteral("Расчет"), 128);
+  Button3 = RowButton(this, QStringLiteral("Button3"), QStringLiteral("Диаграмма"), 336);
   Button3->setEnabled(false);
-  Button2 = MakeButton(this, "Button2", QStringLiteral("Выход"), 536);
+  Button2 = RowButton(this, QStringLiteral("Button2"), QStringLiteral("Выход"), 536);
 
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);
   mirtal::ConnectHandler(Button3, &QPushButton::clicked, this, &TForm8::Button3Click);
@@ -62,12 +52,12 @@ void TForm8::FormShow() {
   StringGrid1->SetCell(1, 0, QStringLiteral("     ПДК"));
   StringGrid1->SetCell(2, 0, QStringLiteral("Концентрация"));
   StringGrid1->SetCell(3, 0, QStringLiteral("Класс опасн."));
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
-    StringGrid1->SetCell(0, i, Text(IniFile1->Read("Naz", key)));
-    StringGrid1->SetCell(1, i, Text(IniFile1->Read("PDK", key)));
-    StringGrid1->SetCell(2, i, Text(IniFile1->Read("kon", key)));
-    StringGrid1->SetCell(3, i, Text(IniFile1->Read("kp", key)));
+  const auto rows = mirtal::ReadRiskShownEntries(*IniFile1);
+  for (int i = 1; i <= mirtal::kPollutantCount; ++i) {
+    StringGrid1->SetCell(0, i, Text(rows[i].name));
+    StringGrid1->SetCell(1, i, Text(rows[i].pdk));
+    StringGrid1->SetCell(2, i, Text(rows[i].concentration));
+    StringGrid1->SetCell(3, i, Text(rows[i].hazardClass));
   }
 }
 
@@ -77,23 +67,18 @@ void TForm8::Button1Click() {
   StringGrid1->SetCell(4, 0, QStringLiteral("Коэф-т запаса"));
   StringGrid1->SetCell(5, 0, QStringLiteral("Коэф-т изо-и"));
   StringGrid1->SetCell(6, 0, QStringLiteral("Риск"));
-  mirtal::IniFile& store = Store();
-  const char sep = mirtal::DecimalSeparator();
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
-    const std::int32_t c = mirtal::TextToInteger(store.Read("kp", key));
-    const double C = mirtal::TextToNumber(store.Read("kon", key), sep);
-    const double pdk = mirtal::TextToNumber(store.Read("PDK", key), sep);
-    const mirtal::PollutantRisk risk = mirtal::HealthRisk(c, C, pdk);
-    RiskValues[i] = risk.R;
-    StringGrid1->SetCell(4, i, Text(mirtal::NumberText(risk.K, sep)));
-    StringGrid1->SetCell(5, i, Text(mirtal::NumberText(risk.b, sep)));
-    StringGrid1->SetCell(6, i, Text(mirtal::NumberText(mirtal::RoundScaled(10000, risk.R), sep)));
-    store.Write("risk", key, mirtal::NumberText(mirtal::RoundScaled(1000, risk.R), sep));
-  }
+  mirtal::CalculateRisks(Store(), mirtal::DecimalSeparator(), RiskValues,
+                         [this](int i, const mirtal::RiskRowTexts& row) {
+                           StringGrid1->SetCell(4, i, Text(row.K));
+                           StringGrid1->SetCell(5, i, Text(row.b));
+                           StringGrid1->SetCell(6, i, Text(row.risk));
+                         });
 }
 
-void TForm8::Button3Click() { Form10->ShowModal(); }
+void TForm8::Button3Click() {
+  Form10->SetRiskValues(RiskValues);
+  Form10->ShowModal();
+}
 
 void TForm8::Button2Click() {
   if (IniFile1) IniFile1->Release();

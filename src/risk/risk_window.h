@@ -3,16 +3,13 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-#include <array>
 #include <optional>
 
 #include "platform/form.h"
 #include "platform/on_demand.h"
 #include "platform/string_grid.h"
 #include "store/ini_file.h"
-
-// The unrounded risks of the last calculation, indexed by pollutant 1 to 8 (0 unused).
-extern std::array<double, 9> RiskValues;
+#include "store/results_store.h"
 
 // Риск, наносимый здоровью человека
 class TForm8 final : public mirtal::TForm {
@@ -33,6 +30,9 @@ class TForm8 final : public mirtal::TForm {
   void Button1Click();
   void Button3Click();
   void Button2Click();
+
+  // The unrounded risks of the last calculation, which "Диаграмма" hands to the diagram.
+  mirtal::PollutantValues RiskValues;
 
  private:
   mirtal::IniFile& Store();

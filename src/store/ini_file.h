@@ -22,7 +22,7 @@ class IniFile {
   // as it was when the system refuses the write.
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
-  // Ends the handle; every write is already on disk.
+  // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
   void Release() {}
 
   const std::filesystem::path& path() const { return path_; }

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "platform/controls.h"
 #include "store/error.h"
 #include "summary/summary_report.h"
 
@@ -20,8 +21,6 @@ constexpr int kResolution = 300;       // dots per inch of the PDF's layout
 constexpr qreal kFooterHeightMm = 12;  // below the text, above the bottom margin
 // Lengths of the text layout are in pixels at 96 dots per inch: about 0.2 mm.
 constexpr qreal kBorder = 0.75;
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // Millimetres in the PDF's device pixels.
 constexpr qreal Mm(qreal mm) { return kResolution * mm / 25.4; }
@@ -97,7 +96,7 @@ QTextTableFormat TableFormat(const QList<qreal>& percents) {
 }
 
 void SummaryTable(QTextCursor& cursor, const SummaryReport& report) {
-  const int rows = 1 + kReportPollutants + 1;
+  const int rows = 1 + kPollutantCount + 1;
   const int cols = static_cast<int>(kReportColumns);
   cursor.insertBlock(BlockFormat(0, 0), CharFormat(9));
   QTextTable* table =
@@ -105,14 +104,15 @@ void SummaryTable(QTextCursor& cursor, const SummaryReport& report) {
   const QTextCharFormat plain = CharFormat(9);
   const QTextCharFormat bold = CharFormat(9, true);
   for (int c = 0; c < cols; ++c)
-    Cell(table, 0, c, Q(TrimBlanks(report.headers[c])), bold, Qt::AlignHCenter, true);
-  for (int r = 0; r < kReportPollutants; ++r)
+    Cell(table, 0, c, Text(TrimBlanks(report.headers[c])), bold, Qt::AlignHCenter, true);
+  for (int r = 0; r < kPollutantCount; ++r)
     for (int c = 0; c < cols; ++c)
-      Cell(table, r + 1, c, Q(report.cells[r][c]), plain, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
+      Cell(table, r + 1, c, Text(report.cells[r][c]), plain,
+           c == 0 ? Qt::AlignLeft : Qt::AlignRight);
   const int totalRow = rows - 1;
-  Cell(table, totalRow, 0, Q(kReportTotalsCaption), bold, Qt::AlignLeft);
+  Cell(table, totalRow, 0, Text(kReportTotalsCaption), bold, Qt::AlignLeft);
   for (int c = 1; c < cols; ++c)
-    Cell(table, totalRow, c, Q(report.totals[c].value_or("")), bold, Qt::AlignRight);
+    Cell(table, totalRow, c, Text(report.totals[c].value_or("")), bold, Qt::AlignRight);
   cursor.movePosition(QTextCursor::End);
 }
 
@@ -128,16 +128,16 @@ void ConcentrationTable(QTextCursor& cursor, const SummaryReport& report) {
   for (int r = 1; r < rows; ++r) {
     const ReportConcentration& kon = report.concentrations[static_cast<std::size_t>(r - 1)];
     Cell(table, r, 0, QString::number(kon.pollutant), plain, Qt::AlignHCenter);
-    Cell(table, r, 1, Q(kon.name), plain, Qt::AlignLeft);
-    Cell(table, r, 2, Q(kon.value), plain, Qt::AlignRight);
+    Cell(table, r, 1, Text(kon.name), plain, Qt::AlignLeft);
+    Cell(table, r, 2, Text(kon.value), plain, Qt::AlignRight);
   }
   cursor.movePosition(QTextCursor::End);
 }
 
 void Compose(QTextDocument& doc, const SummaryReport& report) {
   QTextCursor cursor(&doc);
-  Paragraph(cursor, Q(report.title), CharFormat(16, true), BlockFormat(0, 4));
-  Paragraph(cursor, QStringLiteral("Дата и время составления: ") + Q(report.generatedAt),
+  Paragraph(cursor, Text(report.title), CharFormat(16, true), BlockFormat(0, 4));
+  Paragraph(cursor, QStringLiteral("Дата и время составления: ") + Text(report.generatedAt),
             CharFormat(10), BlockFormat(0, 10));
   std::vector<std::string> missing = report.missingInTable;
   missing.insert(missing.end(), report.missingBeyondTable.begin(), report.missingBeyondTable.end());
@@ -148,7 +148,7 @@ void Compose(QTextDocument& doc, const SummaryReport& report) {
       QTextBlockFormat item = BlockFormat(0, 2);
       item.setLeftMargin(12);
       item.setTextIndent(-10);
-      Paragraph(cursor, QStringLiteral("– ") + Q(note), CharFormat(10), item);
+      Paragraph(cursor, QStringLiteral("– ") + Text(note), CharFormat(10), item);
     }
   }
   Paragraph(cursor, QStringLiteral("Сводная таблица"), CharFormat(11, true), BlockFormat(12, 6));
@@ -156,7 +156,7 @@ void Compose(QTextDocument& doc, const SummaryReport& report) {
   if (report.hazardSentence) {
     Paragraph(cursor, QStringLiteral("Категория опасности"), CharFormat(11, true),
               BlockFormat(14, 4));
-    Paragraph(cursor, Q(*report.hazardSentence), CharFormat(10), BlockFormat(0, 0));
+    Paragraph(cursor, Text(*report.hazardSentence), CharFormat(10), BlockFormat(0, 0));
   }
   Paragraph(cursor, QStringLiteral("Максимальные приземные концентрации"), CharFormat(11, true),
             BlockFormat(14, 6));
@@ -173,7 +173,7 @@ void Footer(QPainter& painter, const QRectF& area, int page, int pages) {
   painter.drawLine(area.topLeft(), area.topRight());
   painter.setFont(ReportFont(8));
   const QRectF text = area.adjusted(0, Mm(1.5), 0, 0);
-  painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, Q(kReportProgramName));
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, Text(kReportProgramName));
   painter.drawText(text, Qt::AlignRight | Qt::AlignTop,
                    QStringLiteral("Страница %1 из %2").arg(page).arg(pages));
   painter.restore();
@@ -199,8 +199,8 @@ void WriteReportPdf(const SummaryReport& report, QIODevice* device) {
   writer.setResolution(kResolution);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                    QMarginsF(20, 15, 15, 10), QPageLayout::Millimeter));
-  writer.setTitle(Q(report.title));
-  writer.setCreator(Q(kReportProgramName));
+  writer.setTitle(Text(report.title));
+  writer.setCreator(Text(kReportProgramName));
 
   const QRectF paint = writer.pageLayout().paintRectPixels(kResolution);
   const qreal footer = Mm(kFooterHeightMm);
@@ -231,7 +231,7 @@ void WriteReportPdf(const SummaryReport& report, QIODevice* device) {
 void SaveReport(const ReportTarget& target, const SummaryReport& report) {
   const auto refused = [&] {
     const QString path = QDir::toNativeSeparators(QFileInfo(target.path).absoluteFilePath());
-    return Error("Unable to write to " + path.toStdString());
+    return Error("Unable to write to " + Utf8(path));
   };
   QSaveFile file(target.path);
   if (!file.open(QIODevice::WriteOnly)) throw refused();

@@ -25,7 +25,7 @@ std::string ColumnNote(const SummaryColumn& column, const std::vector<int>& abse
                        const std::vector<std::pair<int, std::string>>& notNumbers, bool overflow,
                        bool totalLost) {
   std::vector<std::string> parts;
-  if (absent.size() == kReportPollutants) parts.push_back("нет данных");
+  if (absent.size() == kPollutantCount) parts.push_back("нет данных");
   else if (!absent.empty()) parts.push_back("нет данных для " + ForPollutants(absent));
   for (const auto& [pollutant, text] : notNumbers)
     parts.push_back("у вещества " + IntegerText(pollutant) + " не число «" + text + "»");
@@ -33,7 +33,7 @@ std::string ColumnNote(const SummaryColumn& column, const std::vector<int>& abse
   if (totalLost) parts.push_back("итог не подсчитан");
   if (parts.empty()) return {};
   std::string note =
-      "Столбец «" + TrimBlanks(column.header) + "» (раздел " + column.section + "): ";
+      "Столбец «" + TrimBlanks(column.header) + "» (раздел " + std::string(column.section) + "): ";
   for (std::size_t i = 0; i < parts.size(); ++i) note += (i ? "; " : "") + parts[i];
   return note + ".";
 }
@@ -51,6 +51,7 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
   report.title = kReportTitle;
   report.generatedAt = std::move(generatedAt);
   for (std::size_t c = 0; c < kReportColumns; ++c) report.headers[c] = kSummaryColumns[c].header;
+  report.cells = ReadSummaryCells(store);
 
   for (std::size_t c = 0; c < kReportColumns; ++c) {
     const SummaryColumn& column = kSummaryColumns[c];
@@ -58,8 +59,8 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
     std::vector<std::pair<int, std::string>> notNumbers;
     StoredTotal total;
     bool overflow = false;
-    for (int i = 1; i <= kReportPollutants; ++i) {
-      std::string text = store.Read(column.section, IntegerText(i));
+    for (int i = 1; i <= kPollutantCount; ++i) {
+      const std::string& text = report.cells[static_cast<std::size_t>(i - 1)][c];
       if (text.empty()) {
         absent.push_back(i);
       } else if (column.summed) {
@@ -77,14 +78,13 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
           else notNumbers.emplace_back(i, text);
         }
       }
-      report.cells[static_cast<std::size_t>(i - 1)][c] = std::move(text);
     }
     const bool complete = absent.empty() && notNumbers.empty() && !overflow;
     if (column.summed && complete) report.totals[c] = NumberText(total.Value(), separator);
     const std::string note =
         ColumnNote(column, absent, notNumbers, overflow, column.summed && !complete);
     if (!note.empty()) report.missingInTable.push_back(note);
-    if (std::string_view(column.section) == "kop") {
+    if (column.section == kKopSection) {
       if (complete) report.hazardSentence = HazardSentence(HazardClass(total.Value()));
       else
         report.missingBeyondTable.push_back(
@@ -93,13 +93,12 @@ SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::stri
   }
 
   std::vector<int> unsaved;
-  for (int i = 1; i <= kReportPollutants; ++i) {
-    const std::string key = IntegerText(i);
-    std::string value = store.Read("kon", key);
+  for (int i = 1; i <= kPollutantCount; ++i) {
+    std::string value = ReadEntry(store, kConcentrationSection, i);
     if (value.empty()) unsaved.push_back(i);
-    else report.concentrations.push_back({i, store.Read("Naz", key), std::move(value)});
+    else report.concentrations.push_back({i, ReadEntry(store, kNameSection, i), std::move(value)});
   }
-  if (unsaved.size() == kReportPollutants)
+  if (unsaved.size() == kPollutantCount)
     report.missingBeyondTable.push_back(
         "Концентрации (раздел kon) не сохранены ни для одного вещества.");
   else if (!unsaved.empty())

@@ -10,7 +10,6 @@
 
 namespace mirtal {
 
-inline constexpr int kReportPollutants = 8;
 inline constexpr std::size_t kReportColumns = kSummaryColumns.size();
 
 // A saved maximum ground-level concentration with its pollutant's name.
@@ -26,7 +25,7 @@ struct SummaryReport {
   std::string title;
   std::string generatedAt;                          // date and time, as the caller formats them
   std::array<std::string, kReportColumns> headers;  // with their leading blanks
-  std::array<std::array<std::string, kReportColumns>, kReportPollutants> cells;
+  SummaryCells cells;
   // The number text of a summed column's total; empty where the column is not
   // summed or not every one of its eight figures is a number.
   std::array<std::optional<std::string>, kReportColumns> totals;
@@ -43,8 +42,8 @@ inline constexpr const char* kReportTitle = "Итоговая таблица";
 inline constexpr const char* kReportTotalsCaption = "Итого:";
 inline constexpr const char* kReportProgramName = "mirtal — Расчет выбросов строительной площадки";
 
-// Reads the store once; a store without some figures gives a report that names
-// them instead of failing.
+// Reads the store once, the table as the summary window reads it; a store without some figures
+// gives a report that names them instead of failing.
 SummaryReport BuildSummaryReport(const IniFile& store, char separator, std::string generatedAt);
 
 // The summary table as the bytes of a CSV file for Russian spreadsheets: UTF-8

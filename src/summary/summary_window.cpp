@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/ini_file.h"
@@ -20,15 +21,20 @@ mirtal::OnDemand<TForm11> Form11;
 
 namespace {
 
-const QColor kMaroon(128, 0, 0);
+QFont MaroonFont() { return mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true); }
 
-QLineEdit* TotalBox(QWidget* parent, const char* name, int left) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(left, 280, 90, 24);
-  edit->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
-  mirtal::SetColour(edit, QPalette::Text, kMaroon);
+QLineEdit* TotalBox(QWidget* parent, const QString& name, int left) {
+  QLineEdit* edit = mirtal::NewEdit(parent, name, QString(), {left, 280, 90, 24});
+  edit->setFont(MaroonFont());
+  mirtal::SetColour(edit, QPalette::Text, mirtal::kMaroon);
   return edit;
+}
+
+// "Выход" and "Отчёт…", bold in one row.
+QPushButton* BoldButton(QWidget* parent, const QString& name, const QString& caption, int left) {
+  QPushButton* button = mirtal::NewButton(parent, name, caption, {left, 344, 131, 25});
+  button->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
+  return button;
 }
 
 ReportPathChooser& Chooser() {
@@ -63,39 +69,24 @@ TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   SetClientSize(735, 382);
   SetCentredOnFirstShow(true);
 
-  GroupBox1 = new QGroupBox(this);
-  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  GroupBox1->setGeometry(2, 8, 729, 321);
+  const mirtal::Table table =
+      mirtal::NewTable(this, {2, 8, 729, 321}, {5, 11, 717, 246}, 100, 7, 9);
+  GroupBox1 = table.frame;
+  StringGrid1 = table.grid;
 
-  StringGrid1 = new mirtal::TStringGrid(GroupBox1);
-  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-  StringGrid1->setGeometry(5, 11, 717, 246);
-  mirtal::SetColour(StringGrid1, QPalette::Base, QColor(255, 251, 240));
-  StringGrid1->SetDefaultColWidth(100);
-  StringGrid1->SetColCount(7);
-  StringGrid1->SetRowCount(9);
+  Label1 = mirtal::NewLabel(GroupBox1, QStringLiteral("Label1"), QStringLiteral("Итого:"),
+                            QRect(56, 280, 49, 16));
+  Label1->setFont(MaroonFont());
+  mirtal::SetColour(Label1, QPalette::WindowText, mirtal::kMaroon);
 
-  Label1 = new QLabel(QStringLiteral("Итого:"), GroupBox1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(56, 280, 49, 16);
-  Label1->setFont(mirtal::VclPixelFont(QStringLiteral("MS Sans Serif"), 13, true));
-  mirtal::SetColour(Label1, QPalette::WindowText, kMaroon);
+  Edit1 = TotalBox(GroupBox1, QStringLiteral("Edit1"), 313);
+  Edit2 = TotalBox(GroupBox1, QStringLiteral("Edit2"), 416);
+  Edit3 = TotalBox(GroupBox1, QStringLiteral("Edit3"), 516);
+  Edit4 = TotalBox(GroupBox1, QStringLiteral("Edit4"), 616);
 
-  Edit1 = TotalBox(GroupBox1, "Edit1", 313);
-  Edit2 = TotalBox(GroupBox1, "Edit2", 416);
-  Edit3 = TotalBox(GroupBox1, "Edit3", 516);
-  Edit4 = TotalBox(GroupBox1, "Edit4", 616);
-
-  Button1 = new QPushButton(QStringLiteral("Выход"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(592, 344, 131, 25);
-  Button1->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
-
+  Button1 = BoldButton(this, QStringLiteral("Button1"), QStringLiteral("Выход"), 592);
   // Left of "Выход", in its row and style.
-  Button2 = new QPushButton(QStringLiteral("Отчёт…"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(445, 344, 131, 25);
-  Button2->setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8, true));
+  Button2 = BoldButton(this, QStringLiteral("Button2"), QStringLiteral("Отчёт…"), 445);
   setTabOrder(Button2, Button1);
 
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
@@ -106,22 +97,23 @@ void TForm11::FormShow() {
   const auto& columns = mirtal::kSummaryColumns;
   std::array<mirtal::StoredTotal, columns.size()> totals{};
   for (std::size_t c = 0; c < columns.size(); ++c)
-    StringGrid1->SetCell(static_cast<int>(c), 0, QString::fromUtf8(columns[c].header));
+    StringGrid1->SetCell(static_cast<int>(c), 0, mirtal::Text(columns[c].header));
 
   const char sep = mirtal::DecimalSeparator();
-  const mirtal::IniFile store(mirtal::ResultsStorePath());
-  for (int i = 1; i <= 8; ++i) {
-    const std::string key = mirtal::IntegerText(i);
+  const mirtal::SummaryCells cells =
+      mirtal::ReadSummaryCells(mirtal::IniFile(mirtal::ResultsStorePath()));
+  for (int i = 1; i <= mirtal::kPollutantCount; ++i) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const int col = static_cast<int>(c);
-      StringGrid1->SetCell(col, i, QString::fromStdString(store.Read(columns[c].section, key)));
-      if (columns[c].summed) totals[c].Add(StringGrid1->Cell(col, i).toStdString(), sep);
+      StringGrid1->SetCell(col, i, mirtal::Text(cells[static_cast<std::size_t>(i - 1)][c]));
+      // The figure summed is the cell's text, read back from the grid.
+      if (columns[c].summed) totals[c].Add(mirtal::Utf8(StringGrid1->Cell(col, i)), sep);
     }
   }
-  Edit1->setText(QString::fromStdString(mirtal::NumberText(totals[3].Value(), sep)));
-  Edit2->setText(QString::fromStdString(mirtal::NumberText(totals[4].Value(), sep)));
-  Edit3->setText(QString::fromStdString(mirtal::NumberText(totals[5].Value(), sep)));
-  Edit4->setText(QString::fromStdString(mirtal::NumberText(totals[6].Value(), sep)));
+  Edit1->setText(mirtal::Text(mirtal::NumberText(totals[3].Value(), sep)));
+  Edit2->setText(mirtal::Text(mirtal::NumberText(totals[4].Value(), sep)));
+  Edit3->setText(mirtal::Text(mirtal::NumberText(totals[5].Value(), sep)));
+  Edit4->setText(mirtal::Text(mirtal::NumberText(totals[6].Value(), sep)));
 }
 
 void TForm11::Button1Click() { close(); }
@@ -139,7 +131,7 @@ void TForm11::Button2Click() {
   const mirtal::IniFile store(mirtal::ResultsStorePath());
   const mirtal::SummaryReport report =
       mirtal::BuildSummaryReport(store, mirtal::DecimalSeparator(),
-                                 now.toString(QStringLiteral("dd.MM.yyyy HH:mm")).toStdString());
+                                 mirtal::Utf8(now.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
   mirtal::SaveReport(target, report);
   ReportFolder() = QFileInfo(target.path).absolutePath();
 }

@@ -28,6 +28,7 @@
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "summary/summary_window.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -35,17 +36,9 @@ namespace {
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
 
-const char* const kNames[9] = {"",
-                               "пыль гипсовая",
-                               "оксид углерода",
-                               "оксид азота",
-                               "пыль металлическая",
-                               "пыль древесная",
-                               "пыль цемента",
-                               "абразивно-металлическая пыль",
-                               "углеводороды"};
-const char* const kPdk[9] = {"", "0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
-const char* const kKp[9] = {"", "3", "4", "3", "3", "3", "3", "3", "4"};
+using mirtal::test::kShippedClasses;
+using mirtal::test::kShippedNames;
+using mirtal::test::kShippedPdk;
 
 // What the emission window shows after each Calculate with the shipped presets:
 // the result boxes in order, nullptr where the row is hidden.
@@ -268,8 +261,8 @@ void AcceptanceTest::Hazard() {
     TForm6* f = Form6;
     const mirtal::TStringGrid* g = f->StringGrid1;
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(0, i), U(kNames[i]));
-      QCOMPARE(g->Cell(1, i), U(kPdk[i]));
+      QCOMPARE(g->Cell(0, i), U(kShippedNames[i - 1]));
+      QCOMPARE(g->Cell(1, i), U(kShippedPdk[i - 1]));
       QCOMPARE(g->Cell(2, i), U(kGod[i]));
     }
     QTest::mouseClick(f->Button2, Qt::LeftButton);
@@ -298,12 +291,12 @@ void AcceptanceTest::Concentrations() {
     TypeInto(f->Edit2, QStringLiteral("1"));
     for (int p = 1; p <= 8; ++p) {
       PickItem(f->ComboBox1, p - 1);
-      QCOMPARE(f->ComboBox1->currentText(), U(kNames[p]));
+      QCOMPARE(f->ComboBox1->currentText(), U(kShippedNames[p - 1]));
       QVERIFY(f->Button1->isEnabled());
       QTest::mouseClick(f->Button1, Qt::LeftButton);
       QCOMPARE(errors_->Messages(), QStringList());
       QCOMPARE(f->Label3->text(),
-               QStringLiteral("Вещество ") + U(kNames[p]) +
+               QStringLiteral("Вещество ") + U(kShippedNames[p - 1]) +
                    QStringLiteral(" достигает своей максимальной концентрации ") + U(kKon[p]) +
                    QStringLiteral(" на расстоянии 75,996 м"));
       const QStringList lines = f->Memo1->toPlainText().split(QLatin1Char('\n'));
@@ -331,7 +324,7 @@ void AcceptanceTest::Diagram() {
     QCOMPARE(values.size(), 8);
     for (int k = 1; k <= 8; ++k) {
       QCOMPARE(values[k - 1], kRiskValue[k]);
-      QCOMPARE(legend[k - 1]->text(), U(kNames[k]));
+      QCOMPARE(legend[k - 1]->text(), U(kShippedNames[k - 1]));
     }
     QTest::mouseClick(f->Button1, Qt::LeftButton);
   });
@@ -343,10 +336,10 @@ void AcceptanceTest::RiskAndDiagram() {
     TForm8* f = Form8;
     const mirtal::TStringGrid* g = f->StringGrid1;
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(0, i), U(kNames[i]));
-      QCOMPARE(g->Cell(1, i), U(kPdk[i]));
+      QCOMPARE(g->Cell(0, i), U(kShippedNames[i - 1]));
+      QCOMPARE(g->Cell(1, i), U(kShippedPdk[i - 1]));
       QCOMPARE(g->Cell(2, i), U(kKon[i]));
-      QCOMPARE(g->Cell(3, i), U(kKp[i]));
+      QCOMPARE(g->Cell(3, i), U(kShippedClasses[i - 1]));
     }
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     QCOMPARE(errors_->Messages(), QStringList());
@@ -369,11 +362,13 @@ void AcceptanceTest::Summary() {
   const bool ran = InModal(Form1->Label6, Form11, [this] {
     TForm11* f = Form11;
     const mirtal::TStringGrid* g = f->StringGrid1;
-    const char* const* columns[7] = {kNames, kPdk, kKp, kSec, kGod, kKop, kRisk};
+    // The shipped reference texts, then the figures of the pass.
+    const char* const* reference[3] = {kShippedNames, kShippedPdk, kShippedClasses};
+    const char* const* figures[4] = {kSec, kGod, kKop, kRisk};
     int filled = 0;
     for (int i = 1; i <= 8; ++i) {
       for (int c = 0; c < 7; ++c) {
-        QCOMPARE(g->Cell(c, i), U(columns[c][i]));
+        QCOMPARE(g->Cell(c, i), U(c < 3 ? reference[c][i - 1] : figures[c - 3][i]));
         filled += !g->Cell(c, i).isEmpty();
       }
     }

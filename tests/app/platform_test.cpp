@@ -1,9 +1,11 @@
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -11,6 +13,8 @@
 #include "platform/jpeg.h"
 #include "platform/preload.h"
 #include "platform/string_grid.h"
+#include "store/error.h"
+#include "support/qtest_extra.h"
 
 class PlatformTest : public QObject {
   Q_OBJECT
@@ -135,13 +139,8 @@ class PlatformTest : public QObject {
     QCOMPARE(reads, 1);
     QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 5));
     QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 6));
-    QString message;
-    try {
-      mirtal::TakePreloaded(QStringLiteral("test"), missing, -1);
-    } catch (const std::exception& e) {
-      message = QString::fromUtf8(e.what());
-    }
-    QCOMPARE(message, QStringLiteral("Cannot open file ") + missing);
+    QCOMPARE_THROW_MSG(mirtal::TakePreloaded(QStringLiteral("test"), missing, -1), std::exception,
+                       QStringLiteral("Cannot open file ") + missing);
     QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), missing, -1));
   }
 
@@ -153,6 +152,54 @@ class PlatformTest : public QObject {
     QCOMPARE(top.size(), QSize(650, 428));
     QCOMPARE(top, whole.copy(0, 0, 650, 428));
     QCOMPARE(mirtal::LoadJpeg(path, 900).size(), QSize(650, 500));
+  }
+
+  // A small picture whose header claims another size: nothing is made for a picture
+  // past 2^26 pixels, and it fails the way a broken picture fails.
+  void jpegRefusesAClaimedSizeBeyondTheBound_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("failure");
+    const QString tooBig = QStringLiteral("JPEG error #41");
+    QTest::newRow("65500 x 65500") << 65500 << 65500 << -1 << tooBig;
+    QTest::newRow("20000 x 20000") << 20000 << 20000 << -1 << tooBig;
+    QTest::newRow("58468 x 11869, top rows only") << 58468 << 11869 << 428 << tooBig;
+    QTest::newRow("one pixel past the bound") << 8193 << 8192 << -1 << tooBig;
+    QTest::newRow("65500 pixels a side but within the bound") << 1 << 65500 << -1 << QString();
+  }
+  void jpegRefusesAClaimedSizeBeyondTheBound() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, rows);
+    QFETCH(QString, failure);
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(qRgb(200, 100, 50));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(small.save(&buffer, "JPG"));
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(frame > 0);
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emblem.jpg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QString message;
+    QImage image;
+    try {
+      image = mirtal::LoadJpeg(path, rows);
+    } catch (const mirtal::Error& e) {
+      message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, failure);
+    if (failure.isEmpty()) QCOMPARE(image.size(), QSize(width, height));
   }
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/controls.h"
 #include "platform/program_folder.h"
 #include "store/error.h"
 #include "store/ini_file.h"

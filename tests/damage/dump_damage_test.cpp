@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/error.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -90,32 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IntermediateBeyondTheDoubleRange",
                    With({{1, "1E-10"}, {8, "1E308"}, {11, "10"}}),
                    {"3,84E302", "0,00142447", "0,00058048", "3,84E302", "1700000", "3,84E303"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-std::string FailureOf(const DumpInputTexts& inputs) {
-  try {
-    CalculateDumpDamage(inputs, ',');
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+    test::RowName());
 
 TEST(DamageFailureTest, FirstBadBoxInBoxOrder) {
-  EXPECT_EQ(FailureOf(With({{2, "0.3"}, {9, ""}})), "'0.3' is not a valid floating point value");
-  EXPECT_EQ(FailureOf(With({{11, ""}})), "'' is not a valid floating point value");
-  EXPECT_EQ(FailureOf(With({{7, "1 000"}})), "'1 000' is not a valid floating point value");
+  EXPECT_THROW_MSG(CalculateDumpDamage(With({{2, "0.3"}, {9, ""}}), ','), Error,
+                   "'0.3' is not a valid floating point value");
+  EXPECT_THROW_MSG(CalculateDumpDamage(With({{11, ""}}), ','), Error,
+                   "'' is not a valid floating point value");
+  EXPECT_THROW_MSG(CalculateDumpDamage(With({{7, "1 000"}}), ','), Error,
+                   "'1 000' is not a valid floating point value");
 }
 
 TEST(DamageFailureTest, ResultBeyondTheDoubleRangeOverflows) {
-  EXPECT_EQ(FailureOf(With({{8, "1E308"}, {11, "10"}})), "Floating point overflow");
-  EXPECT_EQ(FailureOf(With({{4, "1E305"}})), "Floating point overflow");  // Dtotal only
+  EXPECT_THROW_MSG(CalculateDumpDamage(With({{8, "1E308"}, {11, "10"}}), ','), Error,
+                   "Floating point overflow");
+  // Dtotal only
+  EXPECT_THROW_MSG(CalculateDumpDamage(With({{4, "1E305"}}), ','), Error,
+                   "Floating point overflow");
 }
 
 // Every box is read before anything is computed: a bad last box wins over an
 // overflow that the first boxes would cause.
 TEST(DamageFailureTest, AllBoxesConvertedBeforeComputing) {
-  EXPECT_EQ(FailureOf(With({{8, "1E308"}, {11, "x"}})), "'x' is not a valid floating point value");
+  EXPECT_THROW_MSG(CalculateDumpDamage(With({{8, "1E308"}, {11, "x"}}), ','), Error,
+                   "'x' is not a valid floating point value");
 }
 
 TEST(DamageTest, NegativeInputsAreComputedAsTheyAre) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <ostream>
 #include <string>
 
 #include "store/error.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -15,15 +15,6 @@ namespace {
 // Relative agreement to twelve significant digits and better.
 void ExpectClose(double actual, double expected, const char* what) {
   EXPECT_NEAR(actual, expected, 1e-12 * std::fabs(expected)) << what;
-}
-
-std::string FaultOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "no fault";
 }
 
 struct Figures {
@@ -139,13 +130,21 @@ TEST_P(DispersionCase, EveryFigureOfTheRun) {
   ExpectClose(r.c[kProfilePoints - 1], row.cLast, "c at 10000 m");
 }
 
-TEST_P(DispersionCase, ProfileHoldsTwoHundredPointsFiftyMetresApart) {
+// Two hundred points 50 m apart; the concentration rises towards its maximum Cm at
+// Xm, never passes it, and falls beyond it.
+TEST_P(DispersionCase, ProfileRisesToCmAtXmAndFallsBeyond) {
   const DispersionResult r = RunRow(GetParam());
   for (int i = 0; i < kProfilePoints; ++i) {
     EXPECT_EQ(r.x[i], 50.0 * (i + 1)) << i;
-    // The product is held in extended and then kept as a double.
-    const long double product = static_cast<long double>(r.Cm) * r.s1[i];
-    EXPECT_EQ(r.c[i], static_cast<double>(product)) << i;
+    EXPECT_GT(r.c[i], 0.0) << r.x[i];
+    EXPECT_LE(r.c[i], r.Cm) << r.x[i];
+    if (i + 1 == kProfilePoints) continue;
+    if (r.x[i + 1] <= r.Xm) {
+      EXPECT_LT(r.c[i], r.c[i + 1]) << r.x[i];
+    }
+    if (r.x[i] >= r.Xm) {
+      EXPECT_GT(r.c[i], r.c[i + 1]) << r.x[i];
+    }
   }
   static_assert(std::tuple_size_v<decltype(r.x)> == 1100);
   for (int i = kProfilePoints; i < kProfileCapacity; ++i) {
@@ -155,8 +154,7 @@ TEST_P(DispersionCase, ProfileHoldsTwoHundredPointsFiftyMetresApart) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DispersionCase, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, DispersionCase, testing::ValuesIn(kRows), test::RowName());
 
 // Every value of a run is its formula worked in extended precision (decimal constants
 // held in extended too) and then kept as a double; r = x / Xm is kept as a double as
@@ -208,10 +206,7 @@ TEST_P(DispersionExact, EachValueIsTheDoubleOfItsExtendedFormula) {
   EXPECT_EQ(r.c[199], e.c10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DispersionExact, testing::ValuesIn(kExactRows),
-                         [](const testing::TestParamInfo<ExactRow>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rows, DispersionExact, testing::ValuesIn(kExactRows), test::RowName());
 
 TEST(Dispersion, DefaultsGiveTheFirstProfilePoints) {
   const DispersionResult r = ComputeDispersion(1, 20, 1);
@@ -257,14 +252,19 @@ TEST(Dispersion, NoEmissionOrFlatTerrainFactorGivesZeroNegativeGivesNegative) {
   EXPECT_LT(r.c[0], 0.0);
 }
 
+// m worked out separately at 50 digits from f = 80 / (100 - Tv).
 TEST(Dispersion, OverheatBelowEightTenthsTakesTheHighFBranch) {
-  for (const double Tv : {99.21, 99.5, 99.99}) {
-    const DispersionResult r = ComputeDispersion(1, Tv, 1);
-    EXPECT_GE(r.f, 100.0) << Tv;
+  const struct {
+    double Tv;
+    double m;
+  } cases[] = {{99.21, 0.31537677138642622}, {99.5, 0.27077631515006842}, {99.99, 0.0735}};
+  for (const auto& c : cases) {
+    const DispersionResult r = ComputeDispersion(1, c.Tv, 1);
+    EXPECT_GE(r.f, 100.0) << c.Tv;
     EXPECT_EQ(r.fPrime, r.f);
-    EXPECT_DOUBLE_EQ(r.m, 1.47 / std::cbrt(r.f)) << Tv;
+    ExpectClose(r.m, c.m, "m");
     EXPECT_EQ(r.d, 5.7);
-    EXPECT_EQ(r.Xm, 57.0) << Tv;
+    EXPECT_EQ(r.Xm, 57.0) << c.Tv;
   }
 }
 
@@ -274,20 +274,20 @@ TEST(Dispersion, ProfileBoundariesBelongToTheLowerBranch) {
   ASSERT_EQ(r.Xm, 50.0);
   EXPECT_EQ(r.s1[0], 1.0);
   EXPECT_EQ(r.c[0], r.Cm);
-  EXPECT_DOUBLE_EQ(r.s1[1], 1.13 / (0.13 * 4 + 1));
-  EXPECT_DOUBLE_EQ(r.s1[7], 1.13 / 9.32);
-  EXPECT_DOUBLE_EQ(r.c[7], r.Cm * (1.13 / 9.32));
-  EXPECT_DOUBLE_EQ(r.s1[8], 9 / (3.58 * 81 - 35.2 * 9 + 120));
+  // The factors at r = 2, 8 and 9, worked out at 50 digits.
+  ExpectClose(r.s1[1], 0.74342105263157895, "s1 at r = 2");
+  ExpectClose(r.s1[7], 0.12124463519313305, "s1 at r = 8");
+  ExpectClose(r.c[7], r.Cm * 0.12124463519313305, "c at r = 8");
+  ExpectClose(r.s1[8], 0.096587250482936252, "s1 at r = 9");
 }
 
 TEST(Dispersion, AirAsWarmAsTheGasIsADivisionByZero) {
-  EXPECT_EQ(FaultOf([] { ComputeDispersion(1, 100, 1); }), "Floating point division by zero");
+  EXPECT_THROW_MSG(ComputeDispersion(1, 100, 1), Error, "Floating point division by zero");
 }
 
 TEST(Dispersion, AirWarmerThanTheGasIsAnInvalidOperation) {
   for (const double Tv : {100.5, 101.0, 1000.0}) {
-    EXPECT_EQ(FaultOf([Tv] { ComputeDispersion(1, Tv, 1); }), "Invalid floating point operation")
-        << Tv;
+    EXPECT_THROW_MSG(ComputeDispersion(1, Tv, 1), Error, "Invalid floating point operation") << Tv;
   }
 }
 

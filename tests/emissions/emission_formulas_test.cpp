@@ -14,6 +14,7 @@
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -191,8 +192,7 @@ const FormulaCase kFormulaCases[] = {
      {{8, "0,578833333333333", "1,28239726027397"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(EverySource, Formula, testing::ValuesIn(kFormulaCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EverySource, Formula, testing::ValuesIn(kFormulaCases), test::RowName());
 
 // Inputs where extended intermediates give another double than plain double
 // arithmetic would, and decimal constants held as extended another than constants
@@ -411,7 +411,7 @@ const PrecisionCase kPrecisionCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EverySource, ExtendedPrecision, testing::ValuesIn(kPrecisionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST(Totals, AreAddedInExtendedAndStoredAsDouble) {
   // 1 + 2^-53 + 2^-64 rounds to 1 + 2^-53 in extended and then, a tie, to 1 in double;
@@ -473,12 +473,7 @@ class Fault : public testing::TestWithParam<FaultCase> {};
 TEST_P(Fault, StopsWithTheFaultAndLeavesTheTotals) {
   const FaultCase& c = GetParam();
   const EmissionState before = StateWithTotals(0.25, 0.75);
-  try {
-    ComputeSource(c.sourceIndex, Inputs(c.in), before);
-    FAIL() << "no fault";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), c.message);
-  }
+  EXPECT_THROW_MSG(ComputeSource(c.sourceIndex, Inputs(c.in), before), Error, c.message);
 }
 
 const FaultCase kFaultCases[] = {
@@ -489,8 +484,7 @@ const FaultCase kFaultCases[] = {
     {"overflowWhenStored", 0, {1e300, 1e300, 1, 1, 1}, "Floating point overflow"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sources, Fault, testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, Fault, testing::ValuesIn(kFaultCases), test::RowName());
 
 TEST(Extended, LargeIntermediateDoesNotOverflow) {
   // Source 6: 10^300 x 10^300 x 10^-300 passes through 10^600 on its way.
@@ -567,12 +561,8 @@ TEST_F(TotalsStore, MachineSecondTotalsStoreTheSameWhateverTheInputs) {
 TEST_F(TotalsStore, RefusedWriteStopsWithThePath) {
   std::filesystem::create_directories(dir_ / "ridazoVI.ini");
   IniFile store(dir_ / "ridazoVI.ini");
-  try {
-    WriteTotals(store, PollutantValues{}, PollutantValues{}, ',');
-    FAIL() << "the write went through";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir_ / "ridazoVI.ini").string());
-  }
+  EXPECT_THROW_MSG(WriteTotals(store, PollutantValues{}, PollutantValues{}, ','), Error,
+                   "Unable to write to " + (dir_ / "ridazoVI.ini").string());
 }
 
 }  // namespace

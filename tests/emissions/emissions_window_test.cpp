@@ -16,6 +16,7 @@
 
 #include "emissions/emissions_window.h"
 #include "store/ini_file.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -233,6 +234,7 @@ class EmissionsWindowTest : public QObject {
 
   void placesAndCaptions_data();
   void placesAndCaptions();
+  void rowsPairEachCaptionWithItsBox();
   void initialState();
   void tabOrder();
   void fullPassWithShippedPresets();
@@ -267,23 +269,6 @@ void EmissionsWindowTest::placesAndCaptions_data() {
   QTest::newRow("Button1") << "Button1" << QRect(40, 400, 145, 25) << "Расчет";
   QTest::newRow("Button3") << "Button3" << QRect(216, 400, 145, 25) << "Следующий источник";
   QTest::newRow("Button2") << "Button2" << QRect(472, 400, 145, 25) << "Выход";
-  const int boxTops[6] = {24, 69, 112, 160, 208, 256};
-  const int labelTops[6] = {29, 72, 112, 160, 208, 256};
-  for (int k = 1; k <= 6; ++k) {
-    const QString edit = QStringLiteral("Edit%1").arg(k);
-    QTest::newRow(qPrintable(edit)) << edit << QRect(282, boxTops[k - 1], 60, 21) << QString();
-    const QString label = QStringLiteral("Label%1").arg(k + 1);
-    QTest::newRow(qPrintable(label)) << label << QRect(16, labelTops[k - 1], 0, 0) << QString();
-  }
-  const int resultBoxTops[4] = {48, 112, 184, 248};
-  const int resultLabelTops[4] = {24, 88, 160, 224};
-  for (int k = 1; k <= 4; ++k) {
-    const QString edit = QStringLiteral("Edit%1").arg(k + 6);
-    QTest::newRow(qPrintable(edit)) << edit << QRect(90, resultBoxTops[k - 1], 60, 21) << QString();
-    const QString label = QStringLiteral("Label%1").arg(k + 7);
-    QTest::newRow(qPrintable(label))
-        << label << QRect(8, resultLabelTops[k - 1], 0, 0) << QString();
-  }
 }
 
 void EmissionsWindowTest::placesAndCaptions() {
@@ -295,21 +280,48 @@ void EmissionsWindowTest::placesAndCaptions() {
   QCOMPARE(f.form->size(), QSize(629, 430));
   QWidget* w = f.form->findChild<QWidget*>(name);
   QVERIFY(w);
-  if (place.width() == 0) {
-    QCOMPARE(w->pos(), place.topLeft());  // captions are placed by their top left corner
-  } else {
-    QCOMPARE(w->geometry(), place);
-  }
+  QCOMPARE(w->geometry(), place);
   if (auto* box = qobject_cast<QGroupBox*>(w)) QCOMPARE(box->title(), caption);
   if (auto* button = qobject_cast<QPushButton*>(w)) QCOMPARE(button->text(), caption);
   if (name == u"Label1") QCOMPARE(qobject_cast<QLabel*>(w)->text(), caption);
-  QString frame = QStringLiteral("Form3");
-  static const QRegularExpression inputs(QStringLiteral("^(Edit[1-6]|Label[2-7])$"));
-  static const QRegularExpression results(QStringLiteral("^(Edit([7-9]|10)|Label([89]|1[01]))$"));
-  if (name == u"Label1") frame = QStringLiteral("GroupBox1");
-  if (inputs.match(name).hasMatch()) frame = QStringLiteral("GroupBox2");
-  if (results.match(name).hasMatch()) frame = QStringLiteral("GroupBox3");
-  QCOMPARE(w->parentWidget()->objectName(), frame);
+  QCOMPARE(w->parentWidget()->objectName(),
+           name == u"Label1" ? QStringLiteral("GroupBox1") : QStringLiteral("Form3"));
+}
+
+// Each row as a user reads it: the input rows of the left frame, a caption on the
+// line of its box, the boxes in one column; the result rows of the right frame, a
+// caption over its box; each row below the one before it.
+void EmissionsWindowTest::rowsPairEachCaptionWithItsBox() {
+  Fixture f;
+  const int line = f.form->fontMetrics().height();
+  const QWidget* previous = nullptr;
+  for (int k = 1; k <= 6; ++k) {
+    const QLabel* caption = f.InputLabel(k);
+    const QLineEdit* box = f.InputEdit(k);
+    const QString row = QStringLiteral("input row %1").arg(k);
+    QCOMPARE(caption->parentWidget(), f.form->GroupBox2);
+    QCOMPARE(box->parentWidget(), f.form->GroupBox2);
+    QCOMPARE(box->geometry(), QRect(282, box->y(), 60, 21));
+    QCOMPARE(caption->x(), 16);
+    QVERIFY2(caption->geometry().right() < box->x(), qPrintable(row));
+    QVERIFY2(caption->y() >= box->y() && caption->y() + line <= box->y() + box->height(),
+             qPrintable(row));
+    if (previous) QVERIFY2(box->y() >= previous->geometry().bottom(), qPrintable(row));
+    previous = box;
+  }
+  previous = nullptr;
+  for (int k = 1; k <= 4; ++k) {
+    const QLabel* caption = f.ResultLabel(k);
+    const QLineEdit* box = f.ResultEdit(k);
+    const QString row = QStringLiteral("result row %1").arg(k);
+    QCOMPARE(caption->parentWidget(), f.form->GroupBox3);
+    QCOMPARE(box->parentWidget(), f.form->GroupBox3);
+    QCOMPARE(box->geometry(), QRect(90, box->y(), 60, 21));
+    QCOMPARE(caption->x(), 8);
+    QVERIFY2(caption->y() + line <= box->y(), qPrintable(row));
+    if (previous) QVERIFY2(caption->y() >= previous->geometry().bottom(), qPrintable(row));
+    previous = box;
+  }
 }
 
 void EmissionsWindowTest::initialState() {
@@ -388,7 +400,10 @@ void EmissionsWindowTest::fullPassWithShippedPresets() {
   QCOMPARE(f.Buttons(), QStringLiteral("- -"));
   VerifyStoredPass(f);
   // The reference sections that came with the store are untouched.
-  QCOMPARE(f.Store("Naz", 1), QStringLiteral("пыль гипсовая"));
+  for (int p = 1; p <= 8; ++p) {
+    QCOMPARE(f.Store("Naz", p), QString::fromUtf8(mirtal::test::kShippedNames[p - 1]));
+    QCOMPARE(f.Store("PDK", p), QString::fromUtf8(mirtal::test::kShippedPdk[p - 1]));
+  }
 }
 
 void EmissionsWindowTest::buttonStates() {

@@ -3,10 +3,12 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hazard/hazard_window.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
@@ -16,16 +18,9 @@ namespace {
 
 const std::vector<std::string> kEmissions = {"1,234", "12,5", "0,456",    "0,021",
                                              "3,7",   "0,85", "0,000001", "2,345"};
-const char* const kNames[] = {"пыль гипсовая",
-                              "оксид углерода",
-                              "оксид азота",
-                              "пыль металлическая",
-                              "пыль древесная",
-                              "пыль цемента",
-                              "абразивно-металлическая пыль",
-                              "углеводороды"};
-const char* const kPdk[] = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
-const char* const kExponents[] = {"1", "0,9", "1", "1", "1", "1", "1", "0,9"};
+using mirtal::test::kShippedExponents;
+using mirtal::test::kShippedNames;
+using mirtal::test::kShippedPdk;
 // The emissions through RoundScaled(10000): 0,000001 shows as 0.
 const char* const kShownEmissions[] = {"1,234", "12,5", "0,456", "0,021",
                                        "3,7",   "0,85", "0",     "2,345"};
@@ -35,28 +30,46 @@ const char* const kEmissionTotal = "21,106";
 const char* const kKopTotal = "66,9592";
 const char* const kClass4 = "Источник относится к  4  классу опасности";
 
-void WriteEmissions(const ProgramFolder& folder) {
-  for (int i = 1; i <= 8; ++i) folder.Write("God", std::to_string(i), kEmissions[i - 1]);
-}
-
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
+// Each test has a program folder with the shipped store, the error box recorder and
+// a window not yet shown.
 class HazardWindowTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<ProgramFolder> folder_;
+  std::unique_ptr<ErrorRecorder> errors_;
+  std::unique_ptr<TForm6> form_;
+
+  void WriteEmissions() {
+    for (int i = 1; i <= 8; ++i) folder_->Write("God", std::to_string(i), kEmissions[i - 1]);
+  }
+  // The emissions above stored, and the window shown.
+  void ShowWithEmissions() {
+    WriteEmissions();
+    form_->Show();
+  }
+
  private slots:
-  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
+  void init() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    folder_ = std::make_unique<ProgramFolder>();
+    errors_ = std::make_unique<ErrorRecorder>();
+    form_ = std::make_unique<TForm6>();
+  }
+  void cleanup() {
+    form_.reset();
+    errors_.reset();
+    folder_.reset();
+  }
 
   void showWithoutEmissionsStopsAtPollutant1() {
-    ProgramFolder folder;
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{"'' is not a valid floating point value."});
-    QVERIFY(form.isVisible());
-    const auto* grid = form.StringGrid1;
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{"'' is not a valid floating point value."});
+    QVERIFY(form_->isVisible());
+    const auto* grid = form_->StringGrid1;
     QCOMPARE(grid->ColCount(), 4);
     QCOMPARE(grid->RowCount(), 10);
     QCOMPARE(grid->ColWidth(0), 160);
@@ -68,7 +81,7 @@ class HazardWindowTest : public QObject {
     QCOMPARE(grid->Cell(0, 9), Q("                       Итого:"));
     for (int r = 1; r <= 8; ++r)
       for (int c = 0; c < 4; ++c) QCOMPARE(grid->Cell(c, r), QString());
-    QCOMPARE(form.Label1->text(), QString());
+    QCOMPARE(form_->Label1->text(), QString());
   }
 
   void showStopsAtTheFirstBadEntry_data() {
@@ -89,68 +102,57 @@ class HazardWindowTest : public QObject {
     QFETCH(int, pollutant);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    folder.Write(section.toStdString(), std::to_string(pollutant), text.toStdString());
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{message});
+    WriteEmissions();
+    folder_->Write(section.toStdString(), std::to_string(pollutant), text.toStdString());
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{message});
     for (int r = 1; r < pollutant; ++r) {
-      QCOMPARE(form.StringGrid1->Cell(0, r), Q(kNames[r - 1]));
-      QCOMPARE(form.StringGrid1->Cell(2, r), Q(kShownEmissions[r - 1]));
+      QCOMPARE(form_->StringGrid1->Cell(0, r), Q(kShippedNames[r - 1]));
+      QCOMPARE(form_->StringGrid1->Cell(2, r), Q(kShownEmissions[r - 1]));
     }
     for (int r = pollutant; r <= 8; ++r)
-      for (int c = 0; c < 4; ++c) QCOMPARE(form.StringGrid1->Cell(c, r), QString());
+      for (int c = 0; c < 4; ++c) QCOMPARE(form_->StringGrid1->Cell(c, r), QString());
   }
 
   void calculationFillsTheGridAndWritesKop() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{});
-    const auto* grid = form.StringGrid1;
+    ShowWithEmissions();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    const auto* grid = form_->StringGrid1;
     for (int r = 1; r <= 8; ++r) {
-      QCOMPARE(grid->Cell(0, r), Q(kNames[r - 1]));
-      QCOMPARE(grid->Cell(1, r), Q(kPdk[r - 1]));
+      QCOMPARE(grid->Cell(0, r), Q(kShippedNames[r - 1]));
+      QCOMPARE(grid->Cell(1, r), Q(kShippedPdk[r - 1]));
       QCOMPARE(grid->Cell(2, r), Q(kShownEmissions[r - 1]));
-      QCOMPARE(grid->Cell(3, r), Q(kExponents[r - 1]));
+      QCOMPARE(grid->Cell(3, r), Q(kShippedExponents[r - 1]));
     }
     QCOMPARE(grid->Cell(2, 9), QString());
 
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
     QCOMPARE(grid->ColCount(), 5);
     QCOMPARE(grid->ColWidth(4), 80);
     QCOMPARE(grid->Cell(4, 0), Q("     КОП"));
     for (int r = 1; r <= 8; ++r) {
       QCOMPARE(grid->Cell(4, r), Q(kKop[r - 1]));
-      QCOMPARE(folder.Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
+      QCOMPARE(folder_->Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
     }
     QCOMPARE(grid->Cell(2, 9), Q(kEmissionTotal));
     QCOMPARE(grid->Cell(4, 9), Q(kKopTotal));
     QCOMPARE(grid->Cell(1, 9), QString());
     QCOMPARE(grid->Cell(3, 9), QString());
-    QCOMPARE(form.Label1->text(), Q(kClass4));
-    QCOMPARE(form.Label1->size(), form.Label1->sizeHint());
+    QCOMPARE(form_->Label1->text(), Q(kClass4));
+    QCOMPARE(form_->Label1->size(), form_->Label1->sizeHint());
 
     std::string section = "[kop]\r\n";
     for (int r = 1; r <= 8; ++r) section += std::to_string(r) + "=" + kKop[r - 1] + "\r\n";
-    QVERIFY(folder.StoreBytes().ends_with(section));
+    QVERIFY(folder_->StoreBytes().ends_with(section));
   }
 
   // The whole grid, numbers as shown, pastes cell by cell into a spreadsheet.
   void ctrlCCopiesTheWholeGrid() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    form.Button2->click();
+    ShowWithEmissions();
+    form_->Button2->click();
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form_->StringGrid1, Qt::Key_C, Qt::ControlModifier);
     const QString expected =
         Q("       Названия ЗВ\t     ПДК\t Выбросы ЗВ\t коэф-т  а\t     КОП\n"
           "пыль гипсовая\t0,15\t1,234\t1\t8,2267\n"
@@ -163,7 +165,7 @@ class HazardWindowTest : public QObject {
           "углеводороды\t1,5\t2,345\t0,9\t1,495\n"
           "                       Итого:\t\t21,106\t\t66,9592\n");
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
-    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(errors_->Messages(), QStringList{});
   }
 
   void classFollowsTheUnroundedTotal_data() {
@@ -191,75 +193,61 @@ class HazardWindowTest : public QObject {
     QFETCH(QString, kopTotal);
     QFETCH(QString, emissionTotal);
     QFETCH(QString, sentence);
-    ProgramFolder folder;
-    folder.Write("God", "1", emission1.toStdString());
-    for (int i = 2; i <= 8; ++i) folder.Write("God", std::to_string(i), "0,000000001");
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
-    QCOMPARE(form.StringGrid1->Cell(4, 1), kopTotal);
-    for (int r = 2; r <= 8; ++r) QCOMPARE(form.StringGrid1->Cell(4, r), Q("0"));
-    QCOMPARE(form.StringGrid1->Cell(4, 9), kopTotal);
-    QCOMPARE(form.StringGrid1->Cell(2, 9), emissionTotal);
-    QCOMPARE(form.Label1->text(), sentence);
+    folder_->Write("God", "1", emission1.toStdString());
+    for (int i = 2; i <= 8; ++i) folder_->Write("God", std::to_string(i), "0,000000001");
+    form_->Show();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QCOMPARE(form_->StringGrid1->Cell(4, 1), kopTotal);
+    for (int r = 2; r <= 8; ++r) QCOMPARE(form_->StringGrid1->Cell(4, r), Q("0"));
+    QCOMPARE(form_->StringGrid1->Cell(4, 9), kopTotal);
+    QCOMPARE(form_->StringGrid1->Cell(2, 9), emissionTotal);
+    QCOMPARE(form_->Label1->text(), sentence);
   }
 
   // 1,2003675 / 0,15 is 8,00245 in decimals; its КОП lies just below the half.
   void kopOnAHalfOfTheLastDigit() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    folder.Write("God", "1", "1,2003675");
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
-    QCOMPARE(form.StringGrid1->Cell(2, 1), Q("1,2004"));
-    QCOMPARE(form.StringGrid1->Cell(4, 1), Q("8,0024"));
-    QCOMPARE(folder.Read("kop", "1"), std::string("8,0024"));
-    QCOMPARE(form.StringGrid1->Cell(2, 9), Q("21,0724"));
-    QCOMPARE(form.StringGrid1->Cell(4, 9), Q("66,735"));
+    WriteEmissions();
+    folder_->Write("God", "1", "1,2003675");
+    form_->Show();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QCOMPARE(form_->StringGrid1->Cell(2, 1), Q("1,2004"));
+    QCOMPARE(form_->StringGrid1->Cell(4, 1), Q("8,0024"));
+    QCOMPARE(folder_->Read("kop", "1"), std::string("8,0024"));
+    QCOMPARE(form_->StringGrid1->Cell(2, 9), Q("21,0724"));
+    QCOMPARE(form_->StringGrid1->Cell(4, 9), Q("66,735"));
   }
 
   void secondCalculationInTheSameShowingStillWrites() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    form.Button2->click();
-    for (int r = 1; r <= 8; ++r) folder.Write("kop", std::to_string(r), "stale");
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
+    ShowWithEmissions();
+    form_->Button2->click();
+    for (int r = 1; r <= 8; ++r) folder_->Write("kop", std::to_string(r), "stale");
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
     for (int r = 1; r <= 8; ++r) {
-      QCOMPARE(folder.Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
-      QCOMPARE(form.StringGrid1->Cell(4, r), Q(kKop[r - 1]));
+      QCOMPARE(folder_->Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
+      QCOMPARE(form_->StringGrid1->Cell(4, r), Q(kKop[r - 1]));
     }
-    QCOMPARE(form.StringGrid1->ColCount(), 5);
-    QCOMPARE(form.StringGrid1->Cell(4, 9), Q(kKopTotal));
-    QCOMPARE(form.Label1->text(), Q(kClass4));
+    QCOMPARE(form_->StringGrid1->ColCount(), 5);
+    QCOMPARE(form_->StringGrid1->Cell(4, 9), Q(kKopTotal));
+    QCOMPARE(form_->Label1->text(), Q(kClass4));
   }
 
   void newShowingKeepsTheOldKopColumnAndSentence() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    form.Button2->click();
-    form.close();
-    folder.Write("God", "1", "2,468");
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{});
-    QCOMPARE(form.StringGrid1->ColCount(), 5);
-    QCOMPARE(form.StringGrid1->Cell(2, 1), Q("2,468"));
-    QCOMPARE(form.StringGrid1->Cell(4, 1), Q("8,2267"));
-    QCOMPARE(form.StringGrid1->Cell(2, 9), Q(kEmissionTotal));
-    QCOMPARE(form.StringGrid1->Cell(4, 9), Q(kKopTotal));
-    QCOMPARE(form.Label1->text(), Q(kClass4));
-    QCOMPARE(folder.Read("kop", "1"), std::string("8,2267"));
+    ShowWithEmissions();
+    form_->Button2->click();
+    form_->close();
+    folder_->Write("God", "1", "2,468");
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QCOMPARE(form_->StringGrid1->ColCount(), 5);
+    QCOMPARE(form_->StringGrid1->Cell(2, 1), Q("2,468"));
+    QCOMPARE(form_->StringGrid1->Cell(4, 1), Q("8,2267"));
+    QCOMPARE(form_->StringGrid1->Cell(2, 9), Q(kEmissionTotal));
+    QCOMPARE(form_->StringGrid1->Cell(4, 9), Q(kKopTotal));
+    QCOMPARE(form_->Label1->text(), Q(kClass4));
+    QCOMPARE(folder_->Read("kop", "1"), std::string("8,2267"));
   }
 
   void arithmeticFaultStopsAtItsPollutant_data() {
@@ -283,61 +271,50 @@ class HazardWindowTest : public QObject {
     QFETCH(QString, emission);
     QFETCH(QString, pdk);
     QFETCH(QString, message);
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    form.Button2->click();
-    form.close();
-    folder.Write("God", "1", "2,468");
-    folder.Write("God", "3", emission.toStdString());
-    folder.Write("PDK", "3", pdk.toStdString());
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{});
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{message});
-    const auto* grid = form.StringGrid1;
-    QCOMPARE(folder.Read("kop", "1"), std::string("16,4533"));
+    ShowWithEmissions();
+    form_->Button2->click();
+    form_->close();
+    folder_->Write("God", "1", "2,468");
+    folder_->Write("God", "3", emission.toStdString());
+    folder_->Write("PDK", "3", pdk.toStdString());
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{message});
+    const auto* grid = form_->StringGrid1;
+    QCOMPARE(folder_->Read("kop", "1"), std::string("16,4533"));
     QCOMPARE(grid->Cell(4, 1), Q("16,4533"));
     QCOMPARE(grid->Cell(4, 2), Q("3,6125"));
     for (int r = 3; r <= 8; ++r) {
-      QCOMPARE(folder.Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
+      QCOMPARE(folder_->Read("kop", std::to_string(r)), std::string(kKop[r - 1]));
       QCOMPARE(grid->Cell(4, r), Q(kKop[r - 1]));
     }
     QCOMPARE(grid->Cell(2, 9), Q(kEmissionTotal));
     QCOMPARE(grid->Cell(4, 9), Q(kKopTotal));
-    QCOMPARE(form.Label1->text(), Q(kClass4));
+    QCOMPARE(form_->Label1->text(), Q(kClass4));
   }
 
   void refusedWriteStopsTheCalculation() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    std::filesystem::remove(folder.StorePath());
-    std::filesystem::create_directory(folder.StorePath());
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{QString::fromStdString(
-                                    "Unable to write to " + folder.StorePath().string() + ".")});
-    QCOMPARE(form.StringGrid1->ColCount(), 5);
-    QCOMPARE(form.StringGrid1->Cell(4, 0), Q("     КОП"));
-    QCOMPARE(form.StringGrid1->Cell(4, 1), QString());
-    QCOMPARE(form.StringGrid1->Cell(4, 9), QString());
-    QCOMPARE(form.Label1->text(), QString());
+    ShowWithEmissions();
+    std::filesystem::remove(folder_->StorePath());
+    std::filesystem::create_directory(folder_->StorePath());
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(),
+             QStringList{QString::fromStdString("Unable to write to " +
+                                                folder_->StorePath().string() + ".")});
+    QCOMPARE(form_->StringGrid1->ColCount(), 5);
+    QCOMPARE(form_->StringGrid1->Cell(4, 0), Q("     КОП"));
+    QCOMPARE(form_->StringGrid1->Cell(4, 1), QString());
+    QCOMPARE(form_->StringGrid1->Cell(4, 9), QString());
+    QCOMPARE(form_->Label1->text(), QString());
   }
 
   void exitHidesTheWindow() {
-    ProgramFolder folder;
-    WriteEmissions(folder);
-    ErrorRecorder errors;
-    TForm6 form;
-    form.Show();
-    const std::string before = folder.StoreBytes();
-    form.Button1->click();
-    QVERIFY(!form.isVisible());
-    QCOMPARE(folder.StoreBytes(), before);
+    ShowWithEmissions();
+    const std::string before = folder_->StoreBytes();
+    form_->Button1->click();
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(folder_->StoreBytes(), before);
   }
 };
 

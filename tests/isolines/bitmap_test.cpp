@@ -6,6 +6,7 @@
 #include "isolines/bmp_writer.h"
 #include "platform/bitmap.h"
 #include "store/error.h"
+#include "support/thrown_message.h"
 
 using mirtal::test::BmpFile;
 using mirtal::test::PutU16;
@@ -81,12 +82,8 @@ class BitmapTest : public QObject {
   }
 
   static QString Failure(const QString& path) {
-    try {
-      mirtal::LoadBitmap(path);
-    } catch (const mirtal::Error& e) {
-      return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("(loaded)");
+    return QString::fromStdString(
+        mirtal::test::ThrownMessage<mirtal::Error>([&] { mirtal::LoadBitmap(path); }));
   }
 
  private slots:
@@ -182,6 +179,30 @@ class BitmapTest : public QObject {
       bmp.pixels = Raw({4, 0x12, 0, 3, 0x31, 0x20, 0, 1});
       QTest::newRow("4 bits run-length") << bmp.Bytes() << Rows(7, {{kA, kB, kA, kB, kC, kA, kB}});
     }
+    QTest::newRow("8 bits run-length, pixels past the row end dropped, end of line or not")
+        << Palette8(2, 2, 1, Raw({5, 1, 0, 3, 1, 2, 0, 0, 0, 0, 0, 1})).Bytes()
+        << Rows(2, {{kA, kA}, {kB, kB}});
+    QTest::newRow("8 bits run-length, jumps past the row end and the top are dropped")
+        << Palette8(2, 2, 1, Raw({1, 1, 0, 2, 200, 0, 3, 2, 0, 2, 0, 255, 1, 2, 0, 1})).Bytes()
+        << Rows(2, {{kA, kA}, {kB, kA}});
+    // Over two thousand million pixels of runs into one pixel and no end of line.
+    QTest::newRow("8 bits run-length, 2^31 pixels of runs into one pixel")
+        << Palette8(1, 1, 1, Raw({255, 1}).repeated(8421524) + Raw({0, 1})).Bytes()
+        << Rows(1, {{kB}});
+    QTest::newRow("8 bits run-length ending early, the rest of colour 0")
+        << Palette8(3, 2, 1, Raw({1, 2, 0, 1})).Bytes() << Rows(3, {{kA, kA, kA}, {kC, kA, kA}});
+    {
+      BmpFile bmp;
+      bmp.width = 3;
+      bmp.bits = 4;
+      bmp.compression = 2;
+      bmp.palette.assign(16, kE);
+      bmp.palette[1] = kA;
+      bmp.palette[2] = kB;
+      bmp.pixels = Raw({255, 0x12, 0, 5, 0x21, 0x21, 0x20, 0, 0, 1});
+      QTest::newRow("4 bits run-length, runs past the row end dropped")
+          << bmp.Bytes() << Rows(3, {{kA, kB, kA}});
+    }
     {
       QByteArray core("BM");
       PutU32(core, 14 + 12 + 4);
@@ -238,6 +259,8 @@ class BitmapTest : public QObject {
     QTest::newRow("colour table cut short") << noPalette.Bytes();
     QTest::newRow("run-length from the top down") << Palette8(4, -1, 1, Raw({4, 1, 0, 1})).Bytes();
     QTest::newRow("run-length data cut short") << Palette8(4, 2, 1, Raw({4, 1, 0, 0, 2})).Bytes();
+    QTest::newRow("run-length picture far larger than its data")
+        << Palette8(8192, 8192, 1, Raw({0, 1}) + QByteArray(1000, '\0')).Bytes();
     QByteArray planes = Valid24().Bytes();
     planes[26] = 2;
     QTest::newRow("two planes") << planes;

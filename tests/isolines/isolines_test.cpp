@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "support/gtest_extra.h"
+
 namespace mirtal::isolines {
 namespace {
 
@@ -279,7 +281,7 @@ TEST_P(IsolinesLevelTest, ScalePenAndControlPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Isolines, IsolinesLevelTest, testing::ValuesIn(kLevels),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         mirtal::test::RowName());
 
 TEST(IsolinesLevels, ScaleRunsAsARepeatedDoubleSum) {
   const std::vector<Level> levels = Levels(2.0, 1.8, 30, kCentre);
@@ -328,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PenCase{"twenty_two", 22.999, kYellow}, PenCase{"twenty_three", 23.0, kGreen},
                     PenCase{"hundred", 100.99, kGreen},
                     PenCase{"hundred_one", 101.0, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    mirtal::test::RowName());
 
 TEST(IsolinesWeights, BinomialCoefficientsOfDegreeEight) {
   const BezierWeights w = MakeBezierWeights();

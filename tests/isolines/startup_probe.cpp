@@ -1,8 +1,8 @@
 // Runs the program's own start-up in a working folder laid out as the argument says
-// ("shipped", "missing", "folder", "not-a-bitmap"), with a recorder in place of the
-// error box, and checks what the user meets: the error box of the isoline backdrop
-// once, before the main menu appears; then the menu; then, opened from the menu's
-// "Изолинии", the isoline picture (the curves, or only the centre star when the
+// ("shipped", "missing", "folder", "not-a-bitmap", "oversized"), with a recorder in
+// place of the error box, and checks what the user meets: the error box of the
+// isoline backdrop once, before the main menu appears; then the menu; then, opened
+// from the menu's "Изолинии", the isoline picture (the curves, or only the centre star when the
 // backdrop failed). Prints one line per failed check and exits non-zero on any.
 
 #include <QApplication>
@@ -20,6 +20,7 @@
 
 #include "app/main_menu.h"
 #include "app/startup.h"
+#include "isolines/bmp_writer.h"
 #include "isolines/isolines_window.h"
 #include "platform/errors.h"
 
@@ -95,6 +96,18 @@ int main(int argc, char* argv[]) {
     if (!file.open(QIODevice::WriteOnly)) return 2;
     file.write("GIF89a\x01\x00\x01\x00, not a bitmap");
     file.close();
+    expected = QStringLiteral("Bitmap image is not valid.");
+  } else if (kind == "oversized") {
+    // A run-length header of 8192 x 8192 pixels over a kilobyte of runs.
+    mirtal::test::BmpFile bmp;
+    bmp.width = 8192;
+    bmp.height = 8192;
+    bmp.bits = 8;
+    bmp.compression = 1;
+    bmp.colorsUsed = 1;
+    bmp.palette = {qRgb(255, 255, 255)};
+    bmp.pixels = QByteArray(1022, '\0') + QByteArray("\0\1", 2);
+    mirtal::test::WriteFile(backdrop, bmp.Bytes());
     expected = QStringLiteral("Bitmap image is not valid.");
   } else {
     std::printf("unknown case %s\n", kind.c_str());

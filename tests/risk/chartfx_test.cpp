@@ -1,22 +1,8 @@
 #include <QtTest>
 
-#include <functional>
-
 #include "platform/chartfx.h"
 #include "store/error.h"
-
-namespace {
-
-QString MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const mirtal::Error& e) {
-    return QString::fromUtf8(e.what());
-  }
-  return QStringLiteral("(no error)");
-}
-
-}  // namespace
+#include "support/qtest_extra.h"
 
 class ChartfxTest : public QObject {
   Q_OBJECT
@@ -74,14 +60,14 @@ void ChartfxTest::refusesWritesOutsideTheBlock() {
   QFETCH(int, index);
   QFETCH(QString, message);
   mirtal::TChartfx chart;
-  QCOMPARE(MessageOf([&] { chart.SetValue(0, 1); }), QStringLiteral("Chart data is not open"));
-  QCOMPARE(MessageOf([&] { chart.CloseData(mirtal::kChartValues); }),
-           QStringLiteral("Chart data is not open"));
-  QCOMPARE(MessageOf([&] { chart.OpenDataEx(2, 1, 8); }),
-           QStringLiteral("Chart data kind 2 is not supported"));
+  QCOMPARE_THROW_MSG(chart.SetValue(0, 1), mirtal::Error, "Chart data is not open");
+  QCOMPARE_THROW_MSG(chart.CloseData(mirtal::kChartValues), mirtal::Error,
+                     "Chart data is not open");
+  QCOMPARE_THROW_MSG(chart.OpenDataEx(2, 1, 8), mirtal::Error,
+                     "Chart data kind 2 is not supported");
   chart.OpenDataEx(mirtal::kChartValues, 1, 8);
   chart.SetThisSerie(static_cast<short>(series));
-  QCOMPARE(MessageOf([&] { chart.SetValue(static_cast<short>(index), 1); }), message);
+  QCOMPARE_THROW_MSG(chart.SetValue(static_cast<short>(index), 1), mirtal::Error, message);
 }
 
 QTEST_MAIN(ChartfxTest)

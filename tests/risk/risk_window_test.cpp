@@ -8,6 +8,7 @@
 #include "qcustomplot.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -47,10 +48,10 @@ class RiskWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
+  void risksStartAtZero();
   void showListsStoredTextsUnchanged();
   void calculationFillsGridStoreAndRiskValues();
   void failureStopsAtItsPollutant_data();
@@ -69,10 +70,6 @@ class RiskWindowTest : public QObject {
   std::unique_ptr<ProgramFolder> folder_;
   std::unique_ptr<ErrorRecorder> errors_;
 };
-
-void RiskWindowTest::initTestCase() {
-  for (int i = 1; i <= 8; ++i) QCOMPARE(RiskValues[i], 0.0);
-}
 
 void RiskWindowTest::init() {
   QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
@@ -106,10 +103,17 @@ void RiskWindowTest::ExpectPlanRow(int i) {
   QCOMPARE(g->Cell(6, i), QString::fromUtf8(kPlanGrid[i]));
   QCOMPARE(folder_->Read("risk", Key(i)), std::string(kPlanStore[i]));
   if (i <= 4) {
-    QVERIFY(RiskValues[i] == kPlanRisk[i]);  // exact: unrounded to the last bit
+    QVERIFY(Form8->RiskValues[i] == kPlanRisk[i]);  // exact: unrounded to the last bit
   } else {
-    QCOMPARE(RiskValues[i], 1.0);
+    QCOMPARE(Form8->RiskValues[i], 1.0);
   }
+}
+
+// Before any calculation the risks are 0, and a diagram handed nothing charts zeros.
+void RiskWindowTest::risksStartAtZero() {
+  for (int i = 1; i <= 8; ++i) QCOMPARE(Form8->RiskValues[i], 0.0);
+  Form10->Show();
+  QCOMPARE(Form10->Chartfx1->Values(0), QList<double>(8, 0.0));
 }
 
 void RiskWindowTest::showListsStoredTextsUnchanged() {
@@ -223,7 +227,7 @@ void RiskWindowTest::failureStopsAtItsPollutant() {
   Form8->Button1->click();
   QCOMPARE(errors_->Messages(), QStringList());
   const double earlier[9] = {0, 0, 0, 0, 0, 0.5, 0.25, 0.125, 0.0625};
-  for (int i = 5; i <= 8; ++i) RiskValues[i] = earlier[i];
+  for (int i = 5; i <= 8; ++i) Form8->RiskValues[i] = earlier[i];
 
   // Now pollutants 1 to 4 swap their figures and pollutant 5 fails.
   for (int i = 1; i <= 4; ++i) {
@@ -246,12 +250,12 @@ void RiskWindowTest::failureStopsAtItsPollutant() {
     QCOMPARE(g->Cell(5, i), QString::fromUtf8(kPlanB[5 - i]));
     QCOMPARE(g->Cell(6, i), QString::fromUtf8(kPlanGrid[5 - i]));
     QCOMPARE(folder_->Read("risk", Key(i)), std::string(kPlanStore[5 - i]));
-    QVERIFY(RiskValues[i] == kPlanRisk[5 - i]);
+    QVERIFY(Form8->RiskValues[i] == kPlanRisk[5 - i]);
   }
   for (int i = 5; i <= 8; ++i) {
     QCOMPARE(g->Cell(6, i), QStringLiteral("1"));
     QCOMPARE(folder_->Read("risk", Key(i)), std::string("1"));
-    QCOMPARE(RiskValues[i], earlier[i]);
+    QCOMPARE(Form8->RiskValues[i], earlier[i]);
   }
 }
 
@@ -286,7 +290,7 @@ void RiskWindowTest::diagramButtonShowsDiagramModally() {
   QTimer::singleShot(0, Form10, [&] {
     shown = Form10->isVisible() && Form10->IsShowingModal();
     for (int k = 1; k <= 8; ++k) {
-      if (Form10->Chartfx1->Values(0).value(k - 1, -1) != RiskValues[k]) shown = false;
+      if (Form10->Chartfx1->Values(0).value(k - 1, -1) != Form8->RiskValues[k]) shown = false;
     }
     Form10->Button1->click();
   });
@@ -298,7 +302,9 @@ void RiskWindowTest::diagramButtonShowsDiagramModally() {
 
 void RiskWindowTest::diagramShowsRiskValuesAtEachShowing() {
   const double first[9] = {0, 1.0 / 3, 0.09236490323937761, 0, 1, 0.5, 1e-7, 0.99999, 2.0 / 3};
-  for (int k = 1; k <= 8; ++k) RiskValues[k] = first[k];
+  mirtal::PollutantValues risks;
+  for (int k = 1; k <= 8; ++k) risks[k] = first[k];
+  Form10->SetRiskValues(risks);
   Form10->Show();
   mirtal::TChartfx* chart = Form10->Chartfx1;
   QCOMPARE(chart->SeriesCount(), 1);
@@ -334,7 +340,8 @@ void RiskWindowTest::diagramShowsRiskValuesAtEachShowing() {
   Form10->Show();
   for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], first[k]);
   Form10->Button1->click();
-  for (int k = 1; k <= 8; ++k) RiskValues[k] = k / 10.0;
+  for (int k = 1; k <= 8; ++k) risks[k] = k / 10.0;
+  Form10->SetRiskValues(risks);
   Form10->Show();
   QCOMPARE(chart->PointCount(), 8);
   for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], k / 10.0);
@@ -348,15 +355,8 @@ void RiskWindowTest::diagramRelabelsLegendFromStore() {
                        Form10->Label5, Form10->Label6, Form10->Label7, Form10->Label8};
   QCOMPARE(labels[0]->text(), QStringLiteral("Label1"));
   Form10->Show();
-  const char* names[8] = {"пыль гипсовая",
-                          "оксид углерода",
-                          "оксид азота",
-                          "пыль металлическая",
-                          "пыль древесная",
-                          "пыль цемента",
-                          "абразивно-металлическая пыль",
-                          "углеводороды"};
-  for (int k = 0; k < 8; ++k) QCOMPARE(labels[k]->text(), QString::fromUtf8(names[k]));
+  for (int k = 0; k < 8; ++k)
+    QCOMPARE(labels[k]->text(), QString::fromUtf8(mirtal::test::kShippedNames[k]));
   for (int k = 0; k < 8; ++k) QVERIFY(labels[k]->geometry().right() < (k < 4 ? 248 : 529));
 
   Form10->close();

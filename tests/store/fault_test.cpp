@@ -2,31 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "support/gtest_extra.h"
+
 namespace mirtal {
 namespace {
 
-std::string FaultOf(auto&& call) {
-  try {
-    call();
-  } catch (const Error& e) {
-    return e.what();
-  }
-  return "(no fault)";
-}
-
 TEST(Extended, FaultsLikeAnUnmaskedFloatingPointUnit) {
-  EXPECT_EQ(FaultOf([] { Extended(1) / Extended(0); }), "Floating point division by zero");
-  EXPECT_EQ(FaultOf([] { Extended(0) / Extended(0); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Ln(Extended(0)); }), "Floating point division by zero");
-  EXPECT_EQ(FaultOf([] { Ln(Extended(-1)); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Cbrt(Extended(-8)); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Sqrt(Extended(-1)); }), "Invalid floating point operation");
-  EXPECT_EQ(FaultOf([] { Exp(Extended(20000)); }), "Floating point overflow");
-  EXPECT_EQ(FaultOf([] { Extended(1e300) * Extended(1e300); }), "(no fault)");
-  EXPECT_EQ(FaultOf([] { (Extended(1e300) * Extended(1e300)).ToDouble(); }),
-            "Floating point overflow");
-  EXPECT_EQ(FaultOf([] { CheckedDouble(1e300) * CheckedDouble(1e300); }),
-            "Floating point overflow");
+  EXPECT_THROW_MSG(Extended(1) / Extended(0), Error, "Floating point division by zero");
+  EXPECT_THROW_MSG(Extended(0) / Extended(0), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Ln(Extended(0)), Error, "Floating point division by zero");
+  EXPECT_THROW_MSG(Ln(Extended(-1)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Cbrt(Extended(-8)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Sqrt(Extended(-1)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Exp(Extended(20000)), Error, "Floating point overflow");
+  EXPECT_NO_THROW(Extended(1e300) * Extended(1e300));
+  EXPECT_THROW_MSG((Extended(1e300) * Extended(1e300)).ToDouble(), Error,
+                   "Floating point overflow");
+  EXPECT_THROW_MSG(CheckedDouble(1e300) * CheckedDouble(1e300), Error, "Floating point overflow");
 }
 
 TEST(Extended, UnderflowQuietlyBecomesZero) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "store/error.h"
+#include "support/gtest_extra.h"
 
 namespace mirtal {
 namespace {
@@ -102,15 +103,11 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
   good.Write("Sec", "1", "0,5");
   const fs::path missing = dir_ / "no-such-folder" / "ridazoVI.ini";
   IniFile bad(missing);
-  try {
-    bad.Write("Sec", "1", "1");
-    FAIL() << "the write went through";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + missing.string());
-  }
+  EXPECT_THROW_MSG(bad.Write("Sec", "1", "1"), Error, "Unable to write to " + missing.string());
   const fs::path folder = dir_ / "folder";
   fs::create_directories(folder);
-  EXPECT_THROW(IniFile(folder).Write("Sec", "1", "1"), Error);
+  EXPECT_THROW_MSG(IniFile(folder).Write("Sec", "1", "1"), Error,
+                   "Unable to write to " + folder.string());
   EXPECT_EQ(IniFile(folder).Read("Sec", "1"), "");
   EXPECT_EQ(good.Read("Sec", "1"), "0,5");
   for (const auto& entry : fs::directory_iterator(dir_))
@@ -122,12 +119,7 @@ TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {
   fs::create_symlink(path_.filename(), path_);
   IniFile ini(path_);
   EXPECT_EQ(ini.Read("Sec", "1"), "");
-  try {
-    ini.Write("Sec", "1", "1");
-    FAIL() << "the write went through";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_.string());
-  }
+  EXPECT_THROW_MSG(ini.Write("Sec", "1", "1"), Error, "Unable to write to " + path_.string());
   EXPECT_TRUE(fs::is_symlink(path_));
 }
 

@@ -1,26 +1,24 @@
 #include "summary/summary_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <array>
+
+#include "support/shipped_reference.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
 
-namespace fs = std::filesystem;
 using Texts = std::array<const char*, 8>;
 
-const Texts kNames = {"пыль; гипсовая",
-                      "оксид \"углерода\"",
-                      "оксид азота",
-                      "пыль металлическая",
-                      "пыль древесная",
-                      "пыль цемента",
-                      "абразивно-металлическая пыль",
-                      "углеводороды"};
-const Texts kPdk = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
-const Texts kClasses = {"3", "4", "3", "3", "3", "3", "3", "4"};
+// The shipped names, two of them with a separator and quotes for the CSV to escape.
+Texts Names() {
+  Texts names = std::to_array(test::kShippedNames);
+  names[0] = "пыль; гипсовая";
+  names[1] = "оксид \"углерода\"";
+  return names;
+}
 const Texts kSec = {"0,342", "0,079", "0,021", "0,005", "0,118", "0,03", "0,002", "0,561"};
 const Texts kGod = {"1,234", "12,5", "0,456", "0,021", "3,7", "0,85", "0", "2,345"};
 const Texts kKop = {"8,2267", "3,6125", "7,6", "0,525", "37", "8,5", "0", "1,495"};
@@ -28,24 +26,12 @@ const Texts kRisk = {"0,092", "0,375", "0", "0", "0", "0", "0", "0"};
 
 class SummaryReportTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("mirtal-report-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  IniFile Store() const { return IniFile(dir_ / "ridazoVI.ini"); }
-  void Put(const char* section, const Texts& texts) const {
-    IniFile store = Store();
-    for (int i = 1; i <= 8; ++i) store.Write(section, std::to_string(i), texts[i - 1]);
-  }
+  IniFile Store() const { return folder_.Store(); }
+  void Put(const char* section, const Texts& texts) const { folder_.Put(section, texts); }
   void PutReference() const {
-    Put("Naz", kNames);
-    Put("PDK", kPdk);
-    Put("kp", kClasses);
+    Put("Naz", Names());
+    Put("PDK", std::to_array(test::kShippedPdk));
+    Put("kp", std::to_array(test::kShippedClasses));
   }
   void PutAll() const {
     PutReference();
@@ -58,7 +44,7 @@ class SummaryReportTest : public testing::Test {
     return BuildSummaryReport(Store(), separator, "22.12.2026 17:50");
   }
 
-  fs::path dir_;
+  test::TemporaryStore folder_;
 };
 
 TEST_F(SummaryReportTest, CsvOfAFullStore) {

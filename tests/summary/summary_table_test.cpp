@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "store/error.h"
+#include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/gtest_extra.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
@@ -25,13 +28,28 @@ TEST(StoredTotalTest, NotRoundedAgain) {
 TEST(StoredTotalTest, TextThatIsNoNumberFailsAndLeavesTheTotal) {
   StoredTotal total;
   total.Add("1,5", ',');
-  try {
-    total.Add("", ',');
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "'' is not a valid floating point value");
-  }
+  EXPECT_THROW_MSG(total.Add("", ','), Error, "'' is not a valid floating point value");
   EXPECT_EQ(total.Value(), 1.5);
+}
+
+// Each cell holds the entry of its column's section under its row's pollutant,
+// as stored, and an absent entry is an empty cell.
+TEST(SummaryCellsTest, EachCellFromItsColumnsSectionAndRowsPollutant) {
+  const test::TemporaryStore folder;
+  IniFile store = folder.Store();
+  for (const char* section : {"Naz", "PDK", "kp", "Sec", "God", "kop", "risk"})
+    for (int i = 1; i <= 7; ++i)
+      store.Write(section, std::to_string(i), std::string(section) + " " + std::to_string(i));
+  store.Write("kon", "8", "0,5");
+  const SummaryCells cells = ReadSummaryCells(store);
+  EXPECT_EQ(cells[0][0], "Naz 1");
+  EXPECT_EQ(cells[1][2], "kp 2");
+  EXPECT_EQ(cells[2][3], "Sec 3");
+  EXPECT_EQ(cells[3][4], "God 4");
+  EXPECT_EQ(cells[5][5], "kop 6");
+  EXPECT_EQ(cells[6][6], "risk 7");
+  EXPECT_EQ(cells[6][1], "PDK 7");
+  for (const std::string& cell : cells[7]) EXPECT_EQ(cell, "");
 }
 
 }  // namespace

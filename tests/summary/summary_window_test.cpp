@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <memory>
 #include <string>
 
 #include "summary/report_file.h"
 #include "summary/summary_window.h"
+#include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
@@ -19,33 +21,15 @@ namespace {
 const char* const kHeaders[] = {"       Названия ЗВ", "     ПДК",         "Класс вещества",
                                 "Выбросы ЗВ (сек)",   "Выбросы ЗВ (год)", "       КОП",
                                 "       Риск"};
-const char* const kNames[] = {"пыль гипсовая",
-                              "оксид углерода",
-                              "оксид азота",
-                              "пыль металлическая",
-                              "пыль древесная",
-                              "пыль цемента",
-                              "абразивно-металлическая пыль",
-                              "углеводороды"};
-const char* const kPdk[] = {"0,15", "3", "0,06", "0,04", "0,1", "0,1", "0,04", "1,5"};
-const char* const kClasses[] = {"3", "4", "3", "3", "3", "3", "3", "4"};
+using mirtal::test::kShippedClasses;
+using mirtal::test::kShippedNames;
+using mirtal::test::kShippedPdk;
 const char* const kSec[] = {"0,342", "0,079", "0,021", "0,005", "0,118", "0,03", "0,002", "0,561"};
 const char* const kGod[] = {"1,234", "12,5", "0,456", "0,021", "3,7", "0,85", "0", "2,345"};
 const char* const kKop[] = {"8,2267", "3,6125", "7,6", "0,525", "37", "8,5", "0", "1,495"};
 const char* const kRisk[] = {"0,092", "0,375", "0", "0", "0", "0", "0", "0"};
 // The plain sums of the columns above.
 const char* const kTotals[] = {"1,158", "21,106", "66,9592", "0,467"};
-
-void WriteSection(const ProgramFolder& folder, const char* section, const char* const* texts) {
-  for (int i = 1; i <= 8; ++i) folder.Write(section, std::to_string(i), texts[i - 1]);
-}
-
-void WriteAll(const ProgramFolder& folder) {
-  WriteSection(folder, "Sec", kSec);
-  WriteSection(folder, "God", kGod);
-  WriteSection(folder, "kop", kKop);
-  WriteSection(folder, "risk", kRisk);
-}
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -104,29 +88,55 @@ QStringList Boxes(const TForm11& form) {
 
 // The expected text of a data cell of the full table.
 QString Full(int col, int row) {
-  const char* const* columns[] = {kNames, kPdk, kClasses, kSec, kGod, kKop, kRisk};
+  const char* const* columns[] = {kShippedNames, kShippedPdk, kShippedClasses, kSec, kGod,
+                                  kKop,          kRisk};
   return Q(columns[col][row - 1]);
 }
 
 }  // namespace
 
+// Each test has a program folder with the shipped store, the error box recorder and
+// a window not yet shown.
 class SummaryWindowTest : public QObject {
   Q_OBJECT
 
+  std::unique_ptr<ProgramFolder> folder_;
+  std::unique_ptr<ErrorRecorder> errors_;
+  std::unique_ptr<TForm11> form_;
+
+  void WriteSection(const char* section, const char* const* texts) {
+    for (int i = 1; i <= 8; ++i) folder_->Write(section, std::to_string(i), texts[i - 1]);
+  }
+  // Every result section the summary shows, as above.
+  void WriteAll() {
+    WriteSection("Sec", kSec);
+    WriteSection("God", kGod);
+    WriteSection("kop", kKop);
+    WriteSection("risk", kRisk);
+  }
+  QString Dir() const { return QString::fromStdString(folder_->Path().string()); }
+
  private slots:
-  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
-  void cleanup() { SetReportPathChooser({}); }
+  void init() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    folder_ = std::make_unique<ProgramFolder>();
+    errors_ = std::make_unique<ErrorRecorder>();
+    form_ = std::make_unique<TForm11>();
+  }
+  void cleanup() {
+    SetReportPathChooser({});
+    form_.reset();
+    errors_.reset();
+    folder_.reset();
+  }
 
   void beforeAnyKopStopsAtRow1Column5() {
-    ProgramFolder folder;
-    WriteSection(folder, "Sec", kSec);
-    WriteSection(folder, "God", kGod);
-    ErrorRecorder errors;
-    TForm11 form;
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{"'' is not a valid floating point value."});
-    QVERIFY(form.isVisible());
-    const auto* grid = form.StringGrid1;
+    WriteSection("Sec", kSec);
+    WriteSection("God", kGod);
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{"'' is not a valid floating point value."});
+    QVERIFY(form_->isVisible());
+    const auto* grid = form_->StringGrid1;
     QCOMPARE(grid->ColCount(), 7);
     QCOMPARE(grid->RowCount(), 9);
     for (int c = 0; c < 7; ++c) {
@@ -138,97 +148,80 @@ class SummaryWindowTest : public QObject {
     QCOMPARE(grid->Cell(6, 1), QString());
     for (int r = 2; r <= 8; ++r)
       for (int c = 0; c < 7; ++c) QCOMPARE(grid->Cell(c, r), QString());
-    QCOMPARE(Boxes(form), QStringList({"", "", "", ""}));
+    QCOMPARE(Boxes(*form_), QStringList({"", "", "", ""}));
   }
 
   void fullTableWithTheFourTotals() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    ErrorRecorder errors;
-    TForm11 form;
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{});
+    WriteAll();
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
     for (int r = 1; r <= 8; ++r)
-      for (int c = 0; c < 7; ++c) QCOMPARE(form.StringGrid1->Cell(c, r), Full(c, r));
-    QCOMPARE(Boxes(form), QStringList({kTotals[0], kTotals[1], kTotals[2], kTotals[3]}));
+      for (int c = 0; c < 7; ++c) QCOMPARE(form_->StringGrid1->Cell(c, r), Full(c, r));
+    QCOMPARE(Boxes(*form_), QStringList({kTotals[0], kTotals[1], kTotals[2], kTotals[3]}));
   }
 
   void storedTextsAreShownUnchanged() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    folder.Write("Sec", "2", " 0,0790 ");  // blanks around a value are not part of it
-    folder.Write("risk", "8", "1,5E-3");
-    ErrorRecorder errors;
-    TForm11 form;
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{});
-    QCOMPARE(form.StringGrid1->Cell(3, 2), Q("0,0790"));
-    QCOMPARE(form.StringGrid1->Cell(6, 8), Q("1,5E-3"));
-    QCOMPARE(form.Edit1->text(), Q("1,158"));
-    QCOMPARE(form.Edit4->text(), Q("0,4685"));
+    WriteAll();
+    folder_->Write("Sec", "2", " 0,0790 ");  // blanks around a value are not part of it
+    folder_->Write("risk", "8", "1,5E-3");
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QCOMPARE(form_->StringGrid1->Cell(3, 2), Q("0,0790"));
+    QCOMPARE(form_->StringGrid1->Cell(6, 8), Q("1,5E-3"));
+    QCOMPARE(form_->Edit1->text(), Q("1,158"));
+    QCOMPARE(form_->Edit4->text(), Q("0,4685"));
   }
 
   // A later showing that stops keeps what the earlier one put in the later
   // cells and in the boxes.
   void showingThatStopsKeepsLaterCellsAndTheBoxes() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    ErrorRecorder errors;
-    TForm11 form;
-    form.Show();
-    form.close();
-    folder.Write("Sec", "1", "0,4");
-    folder.Write("risk", "1", "0,5");
-    folder.Write("kop", "3", "7.6");
-    folder.Write("risk", "3", "0,25");
-    folder.Write("Sec", "4", "0,9");
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{"'7.6' is not a valid floating point value."});
-    const auto* grid = form.StringGrid1;
+    WriteAll();
+    form_->Show();
+    form_->close();
+    folder_->Write("Sec", "1", "0,4");
+    folder_->Write("risk", "1", "0,5");
+    folder_->Write("kop", "3", "7.6");
+    folder_->Write("risk", "3", "0,25");
+    folder_->Write("Sec", "4", "0,9");
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{"'7.6' is not a valid floating point value."});
+    const auto* grid = form_->StringGrid1;
     QCOMPARE(grid->Cell(3, 1), Q("0,4"));
     QCOMPARE(grid->Cell(6, 1), Q("0,5"));
     QCOMPARE(grid->Cell(4, 3), Full(4, 3));
     QCOMPARE(grid->Cell(5, 3), Q("7.6"));
     QCOMPARE(grid->Cell(6, 3), Q("0"));
     QCOMPARE(grid->Cell(3, 4), Q("0,005"));
-    QCOMPARE(Boxes(form), QStringList({kTotals[0], kTotals[1], kTotals[2], kTotals[3]}));
+    QCOMPARE(Boxes(*form_), QStringList({kTotals[0], kTotals[1], kTotals[2], kTotals[3]}));
   }
 
   void changedStoreChangesTheNextShowing() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    ErrorRecorder errors;
-    TForm11 form;
-    form.Show();
-    form.Button1->click();
-    QVERIFY(!form.isVisible());
-    folder.Write("risk", "3", "0,1");
-    form.Show();
-    QCOMPARE(errors.Messages(), QStringList{});
-    QCOMPARE(form.StringGrid1->Cell(6, 3), Q("0,1"));
-    QCOMPARE(Boxes(form), QStringList({kTotals[0], kTotals[1], kTotals[2], "0,567"}));
+    WriteAll();
+    form_->Show();
+    form_->Button1->click();
+    QVERIFY(!form_->isVisible());
+    folder_->Write("risk", "3", "0,1");
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QCOMPARE(form_->StringGrid1->Cell(6, 3), Q("0,1"));
+    QCOMPARE(Boxes(*form_), QStringList({kTotals[0], kTotals[1], kTotals[2], "0,567"}));
   }
 
   void reportButtonStandsLeftOfExitInItsStyle() {
-    ProgramFolder folder;
-    TForm11 form;
-    QCOMPARE(form.Button2->text(), Q("Отчёт…"));
-    QCOMPARE(form.Button2->geometry(), QRect(445, 344, 131, 25));
-    QCOMPARE(form.Button1->geometry(), QRect(592, 344, 131, 25));
-    QCOMPARE(form.Button2->font(), form.Button1->font());
-    QVERIFY(form.Button2->font().bold());
-    QVERIFY(form.Button2->sizeHint().width() <= 131);
-    QCOMPARE(form.Button2->parentWidget(), static_cast<QWidget*>(&form));
+    QCOMPARE(form_->Button2->text(), Q("Отчёт…"));
+    QCOMPARE(form_->Button2->geometry(), QRect(445, 344, 131, 25));
+    QCOMPARE(form_->Button1->geometry(), QRect(592, 344, 131, 25));
+    QCOMPARE(form_->Button2->font(), form_->Button1->font());
+    QVERIFY(form_->Button2->font().bold());
+    QVERIFY(form_->Button2->sizeHint().width() <= 131);
+    QCOMPARE(form_->Button2->parentWidget(), static_cast<QWidget*>(form_.get()));
   }
 
   void ctrlCCopiesTheSummaryGrid() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    ErrorRecorder errors;
-    TForm11 form;
-    form.Show();
+    WriteAll();
+    form_->Show();
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(form.StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form_->StringGrid1, Qt::Key_C, Qt::ControlModifier);
     const QString expected =
         Q("       Названия ЗВ\t     ПДК\tКласс вещества\tВыбросы ЗВ (сек)\tВыбросы ЗВ (год)\t"
           "       КОП\t       Риск\n"
@@ -241,37 +234,33 @@ class SummaryWindowTest : public QObject {
           "абразивно-металлическая пыль\t0,04\t3\t0,002\t0\t0\t0\n"
           "углеводороды\t1,5\t4\t0,561\t2,345\t1,495\t0\n");
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
-    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(errors_->Messages(), QStringList{});
   }
 
   void dialogOffersPdfAndCsvUnderADatedName() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    ErrorRecorder errors;
+    WriteAll();
     Dialog dialog;
     UseDialog(dialog);
-    const QDir dir(QString::fromStdString(folder.Path().string()));
+    const QDir dir(QString::fromStdString(folder_->Path().string()));
     const QStringList files = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    TForm11 form;
-    form.Show();
-    form.Button2->click();
+    form_->Show();
+    form_->Button2->click();
     QCOMPARE(dialog.filters, QStringList{Q("Отчёт PDF (*.pdf);;Таблица CSV (*.csv)")});
     const QString name =
         Q("Итоговая таблица ") + QDate::currentDate().toString(u"yyyy-MM-dd") + ".pdf";
     QCOMPARE(QFileInfo(dialog.suggested.value(0)).fileName(), name);
     // Cancelled: nothing is written and nothing is reported.
-    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(errors_->Messages(), QStringList{});
     QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System), files);
 
     // The next report is suggested in the folder of the last one.
-    const QString reports =
-        QDir(QString::fromStdString(folder.Path().string())).filePath(QStringLiteral("reports"));
+    const QString reports = QDir(Dir()).filePath(QStringLiteral("reports"));
     QVERIFY(QDir().mkpath(reports));
     dialog.answer = reports + "/a.csv";
-    form.Button2->click();
-    form.Button2->click();
+    form_->Button2->click();
+    form_->Button2->click();
     QCOMPARE(QFileInfo(dialog.suggested.value(2)).absolutePath(), reports);
-    QCOMPARE(errors.Messages(), QStringList{});
+    QCOMPARE(errors_->Messages(), QStringList{});
   }
 
   // A name with ".pdf" or ".csv" keeps its type; any other takes the filter's.
@@ -298,32 +287,26 @@ class SummaryWindowTest : public QObject {
     QFETCH(QString, filter);
     QFETCH(QString, written);
     QFETCH(QByteArray, start);
-    ProgramFolder folder;
-    WriteAll(folder);
-    const QString dir = QString::fromStdString(folder.Path().string());
-    ErrorRecorder errors;
+    WriteAll();
+    const QString dir = Dir();
     Dialog dialog{dir + "/" + answer, filter, {}, {}};
     UseDialog(dialog);
-    TForm11 form;
-    form.Show();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
+    form_->Show();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
     QVERIFY(FileBytes(dir + "/" + written).startsWith(start));
   }
 
   void csvReportOfTheTable() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    folder.Write("Naz", "2", "оксид; углерода");
-    const std::string before = folder.StoreBytes();
-    const QString dir = QString::fromStdString(folder.Path().string());
-    ErrorRecorder errors;
+    WriteAll();
+    folder_->Write("Naz", "2", "оксид; углерода");
+    const std::string before = folder_->StoreBytes();
+    const QString dir = Dir();
     Dialog dialog{dir + "/итог.csv", {}, {}, {}};
     UseDialog(dialog);
-    TForm11 form;
-    form.Show();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
+    form_->Show();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
     const QByteArray csv = FileBytes(dir + "/итог.csv");
     QVERIFY(
         csv.startsWith("\xEF\xBB\xBF"
@@ -331,25 +314,22 @@ class SummaryWindowTest : public QObject {
                        "Выбросы ЗВ (год);КОП;Риск\r\n"));
     QVERIFY(csv.contains("\r\n\"оксид; углерода\";3;4;0,079;12,5;3,6125;0,375\r\n"));
     QVERIFY(csv.endsWith("\r\nИтого:;;;1,158;21,106;66,9592;0,467\r\n"));
-    QCOMPARE(folder.StoreBytes(), before);
+    QCOMPARE(folder_->StoreBytes(), before);
   }
 
   void pdfReportOfAFullStore() {
-    ProgramFolder folder;
-    WriteAll(folder);
-    folder.Write("kon", "2", "0,785");
-    folder.Write("kon", "8", "0,25");
-    const std::string before = folder.StoreBytes();
-    const QString dir = QString::fromStdString(folder.Path().string());
+    WriteAll();
+    folder_->Write("kon", "2", "0,785");
+    folder_->Write("kon", "8", "0,25");
+    const std::string before = folder_->StoreBytes();
+    const QString dir = Dir();
     QStringList files = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    ErrorRecorder errors;
     Dialog dialog{dir + "/итог.pdf", {}, {}, {}};
     UseDialog(dialog);
-    TForm11 form;
-    form.Show();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
-    QCOMPARE(folder.StoreBytes(), before);
+    form_->Show();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QCOMPARE(folder_->StoreBytes(), before);
 
     REQUIRE_PDFTOTEXT();
     const QStringList pages = PdfPages(dir + "/итог.pdf");
@@ -382,18 +362,15 @@ class SummaryWindowTest : public QObject {
   // Long names spread the table over pages; each page repeats the header row and
   // carries its footer.
   void longReportHasAFooterOnEveryPage() {
-    ProgramFolder folder;
-    WriteAll(folder);
+    WriteAll();
     for (int i = 1; i <= 8; ++i)
-      folder.Write("Naz", std::to_string(i), QString(Q("пыль ")).repeated(80).toStdString());
-    const QString dir = QString::fromStdString(folder.Path().string());
-    ErrorRecorder errors;
+      folder_->Write("Naz", std::to_string(i), QString(Q("пыль ")).repeated(80).toStdString());
+    const QString dir = Dir();
     Dialog dialog{dir + "/long.pdf", {}, {}, {}};
     UseDialog(dialog);
-    TForm11 form;
-    form.Show();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
+    form_->Show();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
     REQUIRE_PDFTOTEXT();
     const QStringList pages = PdfPages(dir + "/long.pdf");
     QVERIFY(pages.size() >= 2);
@@ -408,17 +385,14 @@ class SummaryWindowTest : public QObject {
   }
 
   void storeWithoutResultsGivesAReportThatNamesThem() {
-    ProgramFolder folder;
-    WriteSection(folder, "Sec", kSec);
-    const QString dir = QString::fromStdString(folder.Path().string());
-    ErrorRecorder errors;
+    WriteSection("Sec", kSec);
+    const QString dir = Dir();
     Dialog dialog{dir + "/part.pdf", {}, {}, {}};
     UseDialog(dialog);
-    TForm11 form;
-    form.Show();
-    errors.Clear();
-    form.Button2->click();
-    QCOMPARE(errors.Messages(), QStringList{});
+    form_->Show();
+    errors_->Clear();
+    form_->Button2->click();
+    QCOMPARE(errors_->Messages(), QStringList{});
     REQUIRE_PDFTOTEXT();
     const QStringList pages = PdfPages(dir + "/part.pdf");
     QCOMPARE(pages.size(), 1);
@@ -445,22 +419,19 @@ class SummaryWindowTest : public QObject {
   }
   void refusedWriteShowsThePath() {
     QFETCH(QString, target);
-    ProgramFolder folder;
-    WriteAll(folder);
-    const QString dir = QString::fromStdString(folder.Path().string());
+    WriteAll();
+    const QString dir = Dir();
     QVERIFY(QDir(dir).mkdir(Q("папка.pdf")));
     QVERIFY(QDir(dir).mkdir(Q("папка.csv")));
     const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    ErrorRecorder errors;
     Dialog dialog{dir + "/" + target, {}, {}, {}};
     UseDialog(dialog);
-    TForm11 form;
-    form.Show();
-    form.Button2->click();
+    form_->Show();
+    form_->Button2->click();
     // The path as the system writes it (backslashes on Windows).
-    QCOMPARE(errors.Messages(), QStringList{Q("Unable to write to ") +
-                                            QDir::toNativeSeparators(dir + "/" + target) + "."});
-    QVERIFY(form.isVisible());
+    QCOMPARE(errors_->Messages(), QStringList{Q("Unable to write to ") +
+                                              QDir::toNativeSeparators(dir + "/" + target) + "."});
+    QVERIFY(form_->isVisible());
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
     QVERIFY(QDir(dir + Q("/папка.pdf")).isEmpty());
     QVERIFY(QDir(dir + Q("/папка.csv")).isEmpty());
