@@ -31,7 +31,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "GPL-3.0-or-later"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\mirtal.exe"
 
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${SOURCE}\LICENSE"
+!insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -51,7 +51,7 @@ FunctionEnd
 
 Section "${PRODUCT}"
   SetOutPath "$INSTDIR"
-  File /r "${SOURCE}\*.*"
+  File /r "${SOURCE}/*.*"
   ; The marker sends each user's results store to %APPDATA%\mirtal.
   File "/oname=installed" "${MARKER}"
   WriteUninstaller "$INSTDIR\uninstall.exe"

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,10 +15,14 @@ namespace mirtal::test {
 // A results store in a fresh temporary folder of its own, removed with it.
 class TemporaryStore {
  public:
+  // A folder of a new name: creating one that is there already fails, on every system.
   TemporaryStore() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirtal-store-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = pattern;
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      folder_ = std::filesystem::temp_directory_path() / ("mirtal-store-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(folder_)) return;
+    }
+    throw std::runtime_error("no temporary folder");
   }
   ~TemporaryStore() {
     std::error_code ignored;
