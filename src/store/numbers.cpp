@@ -1,10 +1,8 @@
 #include "store/numbers.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "store/error.h"
@@ -99,24 +97,6 @@ std::string NumberText(double value, char separator) {
   return out;
 }
 
-namespace {
-
-// The number of a text in from_chars' form, in the extended range; false beyond it.
-// mingw's from_chars reads a long double only as far as the double range goes, so
-// there the C library reads it (the program leaves the C locale's point alone).
-bool ReadExtended(const std::string& normal, long double& wide) {
-#ifdef _WIN32
-  char* end = nullptr;
-  errno = 0;
-  wide = std::strtold(normal.c_str(), &end);
-  return end == normal.c_str() + normal.size() && errno != ERANGE;
-#else
-  return std::from_chars(normal.data(), normal.data() + normal.size(), wide).ec == std::errc();
-#endif
-}
-
-}  // namespace
-
 double TextToNumber(std::string_view text, char separator) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -173,7 +153,8 @@ double TextToNumber(std::string_view text, char separator) {
   // Out of the double range: beyond even the extended range the text is no
   // number at all; otherwise it overflows when stored, or underflows to 0.
   long double wide = 0;
-  if (ReadExtended(normal, wide)) {
+  const auto wideRes = std::from_chars(first, last, wide);
+  if (wideRes.ec == std::errc()) {
     if (std::fabs(wide) > std::numeric_limits<double>::max()) RaiseFault(kOverflow);
     return static_cast<double>(wide);
   }

@@ -116,9 +116,7 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
 
 TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {
   // A link to itself: there is something at the path, and it cannot be opened.
-  std::error_code unsupported;
-  fs::create_symlink(path_.filename(), path_, unsupported);
-  if (unsupported) GTEST_SKIP() << "this system makes no symbolic links";
+  fs::create_symlink(path_.filename(), path_);
   IniFile ini(path_);
   EXPECT_EQ(ini.Read("Sec", "1"), "");
   EXPECT_THROW_MSG(ini.Write("Sec", "1", "1"), Error, "Unable to write to " + path_.string());
