@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "app/site_window.h"
 #include "app/startup.h"
 #include "damage/damage_window.h"
+#include "dispersion/concentration_map_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
@@ -82,6 +84,37 @@ void ConcentrationShots() {
   Form7->close();
 }
 
+// Runs the map's calculation and waits for it, as the window does.
+void CalculateMap(TMapForm* form) {
+  form->CalculateButton->click();
+  while (form->Calculating()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  QApplication::processEvents();
+}
+
+// The computed map with its defaults, then with three sources of the site.
+void MapShots() {
+  TMapForm form;
+  form.Show();
+  form.resize(1180, 760);
+  CalculateMap(&form);
+  Save(&form, QStringLiteral("map-default"));
+
+  const char* rows[][8] = {
+      {"Котельная", "150", "330", "25", "1,2", "7", "140", "50"},
+      {"Растворный узел", "420", "120", "12", "0,6", "5", "60", "30"},
+  };
+  for (const auto& row : rows) {
+    form.AddSourceButton->click();
+    const int r = form.SourcesGrid->rowCount() - 1;
+    for (int c = 0; c < 8; ++c) form.SourcesGrid->item(r, c)->setText(QString::fromUtf8(row[c]));
+  }
+  form.SourcesGrid->item(0, 7)->setText(QStringLiteral("20"));
+  form.SourcesGrid->item(0, 0)->setText(QStringLiteral("Труба цеха"));
+  CalculateMap(&form);
+  Save(&form, QStringLiteral("map-three-sources"));
+  form.close();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -110,6 +143,7 @@ int main(int argc, char* argv[]) {
   Shot(Form6.get(), QStringLiteral("hazard"), [] { Form6->Button2->click(); });
   ConcentrationShots();
   Shot(Form9, QStringLiteral("isolines"));
+  MapShots();
   Shot(Form8.get(), QStringLiteral("risk"), [] { Form8->Button1->click(); });
   // The risks of the calculation above, as "Диаграмма" hands them over.
   Form10->SetRiskValues(Form8->RiskValues);

@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <QPushButton>
 
+#include "dispersion/concentration_map_window.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -43,6 +44,11 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
                               {384, 472, 145, 25});
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
 
+  Button2 = new QPushButton(QStringLiteral("Расчётная карта…"), this);
+  Button2->setObjectName(QStringLiteral("Button2"));
+  Button2->setGeometry(231, 472, 145, 25);
+  mirtal::ConnectHandler(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
+
   mirtal::Guarded([this] { FormCreate(); });
   // The picture has the drawing area's size until the backdrop is loaded into it; it
   // keeps that blank only when the load failed, so only then is the blank made.
@@ -51,6 +57,8 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
     picture_.fill(mirtal::kWhite);
   }
 }
+
+TForm9::~TForm9() = default;
 
 void TForm9::PreloadBackdrop() { mirtal::PreloadBitmap(kBackdrop); }
 
@@ -80,6 +88,11 @@ void TForm9::PaintBox1Paint() {
 }
 
 void TForm9::Button1Click() { close(); }
+
+void TForm9::Button2Click() {
+  if (!map_) map_ = std::make_unique<TMapForm>();
+  map_->ShowModal();
+}
 
 void TForm9::SetPixel(iso::Point p, const QColor& colour) {
   if (picture_.rect().contains(p.x, p.y)) picture_.setPixel(p.x, p.y, colour.rgb());

@@ -1,5 +1,7 @@
 #include "platform/fonts.h"
 
+#include <QStringList>
+
 namespace mirtal {
 namespace {
 
@@ -24,6 +26,14 @@ QFont VclPixelFont(const QString& family, int pixels, bool bold) {
 
 QFont VclFont(const QString& family, int points, bool bold) {
   return VclPixelFont(family, PointsToPixels(points), bold);
+}
+
+QFont ReportFont(qreal points, bool bold) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
 }
 
 }  // namespace mirtal

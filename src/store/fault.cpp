@@ -1,5 +1,6 @@
 #include "store/fault.h"
 
+#include <cfenv>
 #include <cmath>
 
 #if defined(MIRTAL_QUAD_MATH)
@@ -9,6 +10,17 @@
 namespace mirtal {
 
 void RaiseFault(const char* message) { throw Error(message); }
+
+void ClearFaultFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+void RaiseFaultFlags() {
+  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  if (flags == 0) return;
+  std::feclearexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+  if (flags & FE_DIVBYZERO) RaiseFault(kDivisionByZero);
+  if (flags & FE_OVERFLOW) RaiseFault(kOverflow);
+  RaiseFault(kInvalidOperation);
+}
 
 // Worked in quadruple precision (113-bit mantissa) and rounded once to extended.
 #if defined(MIRTAL_QUAD_MATH)

@@ -97,4 +97,12 @@ using Extended = Checked<long double>;
 // Plain double arithmetic with the same fault rules.
 using CheckedDouble = Checked<double>;
 
+// Plain double loops that must vectorise are watched through the floating-point status
+// flags instead, which each thread keeps for itself: a thread clears its flags before
+// such a loop and raises, after it, the fault they hold; an infinity from a division by
+// zero or an overflow makes later operations invalid, so those two are named first.
+// Underflow and inexact results pass.
+void ClearFaultFlags();
+void RaiseFaultFlags();
+
 }  // namespace mirtal

@@ -11,6 +11,7 @@
 #include <QTextTable>
 
 #include "platform/controls.h"
+#include "platform/fonts.h"
 #include "store/error.h"
 #include "summary/summary_report.h"
 
@@ -24,15 +25,6 @@ constexpr qreal kBorder = 0.75;
 
 // Millimetres in the PDF's device pixels.
 constexpr qreal Mm(qreal mm) { return kResolution * mm / 25.4; }
-
-// Fonts with Cyrillic letters that come with the program's packages.
-QFont ReportFont(qreal points, bool bold = false) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-  font.setPointSizeF(points);
-  font.setBold(bold);
-  return font;
-}
 
 QTextCharFormat CharFormat(qreal points, bool bold = false) {
   QTextCharFormat format;

@@ -5,9 +5,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
+#include "dispersion/concentration_map_window.h"
 #include "isolines/bmp_writer.h"
 #include "isolines/isolines_window.h"
 #include "support/window_test_support.h"
@@ -56,12 +58,36 @@ class IsolinesWindowTest : public QObject {
     QCOMPARE(form.PaintBox1->geometry(), QRect(8, 6, 524, 457));
     QCOMPARE(form.Button1->geometry(), QRect(384, 472, 145, 25));
     QCOMPARE(form.Button1->text(), QStringLiteral("Выход"));
+    // The computed map's button stands left of "Выход" in its row, of its size.
+    QCOMPARE(form.Button2->geometry(), QRect(231, 472, 145, 25));
+    QCOMPARE(form.Button2->text(), QStringLiteral("Расчётная карта…"));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Button1->click();
     QVERIFY(!form.isVisible());
+  }
+
+  void opensTheComputedMap() {
+    mirtal::test::ProgramFolder program;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(program.Path().string()));
+    mirtal::test::ErrorRecorder errors;
+    TForm9 form;
+    form.Show();
+    QVERIFY(!form.MapForm());
+    bool shown = false;
+    QTimer::singleShot(0, &form, [&] {
+      shown = form.MapForm() && form.MapForm()->isVisible();
+      form.MapForm()->CloseButton->click();
+    });
+    form.Button2->click();  // returns once the map is closed
+    QDir::setCurrent(previous);
+    QVERIFY(shown);
+    QCOMPARE(form.MapForm()->windowTitle(), QStringLiteral("Карта приземных концентраций"));
+    QVERIFY(form.isVisible());
+    QVERIFY(errors.Messages().isEmpty());
   }
 
   void paintsTheSamePictureEveryTime() {

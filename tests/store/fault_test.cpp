@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "support/gtest_extra.h"
 
 namespace mirtal {
@@ -32,6 +35,40 @@ TEST(Extended, HoldsSixtyFourBitsOfMantissa) {
   EXPECT_NE(((Extended(1) + tiny) - Extended(1)).value(), 0.0L);
   EXPECT_EQ(Cbrt(Extended(27)).value(), 3.0L);
   EXPECT_EQ(Power(Extended(2), Extended(10)).ToDouble(), 1024.0);
+}
+
+// Plain double code raises its faults through the status flags after the fact.
+TEST(FaultFlags, RaiseWhatTheThreadsOwnArithmeticRaised) {
+  volatile double zero = 0;
+  volatile double big = 1e300;
+  volatile double tiny = 1e-300;
+  ClearFaultFlags();
+  EXPECT_NO_THROW(RaiseFaultFlags());
+  volatile double r = 1 / zero;
+  EXPECT_THROW_MSG(RaiseFaultFlags(), Error, "Floating point division by zero");
+  EXPECT_NO_THROW(RaiseFaultFlags());  // raising clears them
+  r = big * big - big * big;           // overflow, then inf − inf
+  EXPECT_THROW_MSG(RaiseFaultFlags(), Error, "Floating point overflow");
+  r = zero / zero;
+  EXPECT_THROW_MSG(RaiseFaultFlags(), Error, "Invalid floating point operation");
+  r = tiny * tiny + 0.1;  // underflow and inexact pass
+  EXPECT_NO_THROW(RaiseFaultFlags());
+  (void)r;
+}
+
+TEST(FaultFlags, AreKeptByEachThreadForItself) {
+  volatile double zero = 0;
+  ClearFaultFlags();
+  std::string seen;
+  std::thread other([&] {
+    ClearFaultFlags();
+    volatile double r = zero / zero;
+    (void)r;
+    seen = test::ThrownMessage<Error>([] { RaiseFaultFlags(); });
+  });
+  other.join();
+  EXPECT_EQ(seen, "Invalid floating point operation");
+  EXPECT_NO_THROW(RaiseFaultFlags());
 }
 
 }  // namespace

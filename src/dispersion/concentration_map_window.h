@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "dispersion/concentration_map.h"
+#include "dispersion/concentration_map_view.h"
+#include "dispersion/map_settings.h"
+#include "platform/form.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// The save dialog of "Экспорт…": returns the chosen path, empty when cancelled, and sets
+// the chosen filter. Tests put a chooser of their own in its place.
+using MapPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
+                                             const QString& filters, QString* chosenFilter)>;
+void SetMapPathChooser(MapPathChooser chooser);
+
+// A finished map: the field with its isolines and what it was calculated for.
+struct TMapOutcome {
+  mirtal::ConcentrationField field;
+  std::vector<TMapLevel> levels;  // with their lines
+  double pdk = 0;
+  double seconds = 0;
+};
+
+// Карта приземных концентраций: the field of the site's sources over every wind, with
+// isolines in shares of the ПДК over the site plan.
+class TMapForm final : public mirtal::TForm {
+  Q_OBJECT
+
+ public:
+  explicit TMapForm(QWidget* parent = nullptr);
+  ~TMapForm() override;
+  TMapForm(const TMapForm&) = delete;
+  TMapForm& operator=(const TMapForm&) = delete;
+
+  TMapView* MapView = nullptr;
+  QComboBox* PollutantBox = nullptr;
+  QTableWidget* SourcesGrid = nullptr;
+  QPushButton* AddSourceButton = nullptr;
+  QPushButton* RemoveSourceButton = nullptr;
+  QLabel* ShareSumLabel = nullptr;
+  QLabel* CellMessageLabel = nullptr;
+  QLineEdit* TvEdit = nullptr;
+  QLineEdit* AEdit = nullptr;
+  QLineEdit* EtaEdit = nullptr;
+  QLineEdit* FEdit = nullptr;
+  QRadioButton* AllDirectionsButton = nullptr;
+  QRadioButton* OneDirectionButton = nullptr;
+  QLineEdit* DirectionEdit = nullptr;
+  QRadioButton* DangerousSpeedButton = nullptr;
+  QRadioButton* OneSpeedButton = nullptr;
+  QLineEdit* SpeedEdit = nullptr;
+  QLineEdit* UStarEdit = nullptr;
+  QLineEdit* StepEdit = nullptr;
+  QLineEdit* LevelsEdit = nullptr;
+  QLineEdit* ScaleEdit = nullptr;
+  QLineEdit* StarXEdit = nullptr;
+  QLineEdit* StarYEdit = nullptr;
+  QPushButton* CalculateButton = nullptr;
+  QPushButton* ExportButton = nullptr;
+  QPushButton* CloseButton = nullptr;
+  QLabel* ResultLabel = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QPushButton* AbortButton = nullptr;
+  QLabel* StatusLabel = nullptr;
+
+  void CalculateClick();
+  void ExportClick();
+  void CloseClick();
+  void AbortClick();
+  void AddSourceClick();
+  void RemoveSourceClick();
+
+  // The three exports; each fails with "Unable to write to <path>" and leaves no file.
+  void ExportPng(const QString& path);
+  void ExportPdf(const QString& path);
+  void ExportCsv(const QString& path);
+
+  bool Calculating() const { return run_ != nullptr; }
+  const std::optional<TMapOutcome>& Outcome() const { return outcome_; }
+  // What the fields hold now, or a failure naming the first that cannot be read.
+  mirtal::MapSettings SettingsInFields() const;
+
+ protected:
+  void FormShow() override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  struct Run;
+
+  void Fill(const mirtal::MapSettings& settings);
+  void FillSourceRow(int row, const mirtal::MapSourceRow& source);
+  void CheckCells();
+  // The same while a cell is being typed: its text so far stands in for its content.
+  void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
+  void ShowPlanAndSources(const mirtal::MapSettings& settings);
+  void PollRun();
+  void Finish(TMapOutcome outcome);
+  void StopRun();
+  void ShowStopped();
+  void ShowPointer(double x, double y);
+  QString PollutantName() const;
+
+  QImage plan_;
+  QString planNotice_;
+  QString fileNotice_;
+  std::unique_ptr<Run> run_;
+  QTimer poll_;
+  std::optional<TMapOutcome> outcome_;
+  mirtal::MapSettings used_;  // what the shown map was calculated from
+  QString usedPollutant_;
+  QString resultText_;
+  QString exportFolder_;  // where the last export went in this run
+};
