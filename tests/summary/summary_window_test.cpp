@@ -10,6 +10,7 @@
 
 #include "summary/report_file.h"
 #include "summary/summary_window.h"
+#include "support/qtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
@@ -55,14 +56,6 @@ QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// poppler's pdftotext is a Linux program, whose output a Windows test under Wine does
-// not get back: there the PDF is written but its text is not read.
-#ifdef _WIN32
-#define REQUIRE_PDFTOTEXT() QSKIP("the PDF text is read with poppler's pdftotext")
-#else
-#define REQUIRE_PDFTOTEXT()
-#endif
 
 // The text of a PDF page by page, as poppler's pdftotext lays it out.
 QStringList PdfPages(const QString& path) {
@@ -331,7 +324,7 @@ class SummaryWindowTest : public QObject {
     QCOMPARE(errors_->Messages(), QStringList{});
     QCOMPARE(folder_->StoreBytes(), before);
 
-    REQUIRE_PDFTOTEXT();
+    QSKIP_WITHOUT_POPPLER();
     const QStringList pages = PdfPages(dir + "/итог.pdf");
     QCOMPARE(pages.size(), 1);
     const QStringList lines = Lines(pages[0]);
@@ -371,7 +364,7 @@ class SummaryWindowTest : public QObject {
     form_->Show();
     form_->Button2->click();
     QCOMPARE(errors_->Messages(), QStringList{});
-    REQUIRE_PDFTOTEXT();
+    QSKIP_WITHOUT_POPPLER();
     const QStringList pages = PdfPages(dir + "/long.pdf");
     QVERIFY(pages.size() >= 2);
     for (int p = 0; p < pages.size(); ++p) {
@@ -393,7 +386,7 @@ class SummaryWindowTest : public QObject {
     errors_->Clear();
     form_->Button2->click();
     QCOMPARE(errors_->Messages(), QStringList{});
-    REQUIRE_PDFTOTEXT();
+    QSKIP_WITHOUT_POPPLER();
     const QStringList pages = PdfPages(dir + "/part.pdf");
     QCOMPARE(pages.size(), 1);
     const QString text = pages[0].simplified();
