@@ -4,7 +4,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "store/ini_file.h"
@@ -15,14 +14,13 @@ namespace mirtal::test {
 // A results store in a fresh temporary folder of its own, removed with it.
 class TemporaryStore {
  public:
-  // A folder of a new name: creating one that is there already fails, on every system.
+  // Made where no folder is yet, on every system.
   TemporaryStore() {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      folder_ = std::filesystem::temp_directory_path() / ("mirtal-store-" + std::to_string(seed()));
-      if (std::filesystem::create_directory(folder_)) return;
-    }
-    throw std::runtime_error("no temporary folder");
+    std::random_device random;
+    do {
+      folder_ =
+          std::filesystem::temp_directory_path() / ("mirtal-store-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder_));
   }
   ~TemporaryStore() {
     std::error_code ignored;
