@@ -2,12 +2,9 @@
 // names and the operation, the rest is the file.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "scratch_file.h"
 #include "store/error.h"
 #include "store/ini_file.h"
 
@@ -32,11 +29,10 @@ std::string Lower(std::string s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                            ("mirtal-fuzz-" + std::to_string(::getpid()) + ".ini");
+  static const auto path = mirtal::fuzz::ScratchFile("ridazoVI.ini");
   if (size == 0) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  mirtal::fuzz::WriteScratch(path, data + 1, size - 1);
   mirtal::IniFile ini(path);
   const std::string section = NameFrom(bytes, 0, 1 + data[0] % 4);
   const std::string key = NameFrom(bytes, bytes.size() / 2, 1 + data[0] % 3);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <filesystem>
-
 // What start-up asks of Linux itself rather than of Qt. Each is safe on a thread that
 // runs beside Qt's start, and before the application object exists: none touches Qt.
-
-// The folder of the running executable, known before Qt can say it; the folder of the
-// started name when the system does not say where the executable lies.
-std::filesystem::path ExecutableFolder(const char* startedAs);
+// Windows has no font configuration to read ahead and keeps its heaps its own way, so
+// there they do nothing.
+#ifdef _WIN32
+inline void WarmUpFontConfiguration() {}
+inline void ShareOneHeap() {}
+inline void ReturnFreedMemory() {}
+#else
 
 // Reads the font configuration (fontconfig's files and caches), which the first text
 // needs and which Qt would otherwise read on the main thread when the first text is
@@ -22,3 +23,5 @@ void ShareOneHeap();
 
 // Gives back to the system the memory that start-up's reading ahead used and freed.
 void ReturnFreedMemory();
+
+#endif

@@ -21,6 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/preload.h"
+#include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
@@ -110,12 +111,14 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   // Qt (see platform/preload.h); Qt's first object is made below, on this thread.
   ShareOneHeap();
   // Set once, before the worker that reads from it starts.
-  mirtal::SetProgramFolder(ExecutableFolder(argv[0]));
+  mirtal::UseProgramFolder(mirtal::ExecutableFolder());
   TForm1::PreloadPicture();
   TAboutBox::PreloadPicture();
   std::future<void> fonts = mirtal::RunPreloads(WarmUpFontConfiguration, ReturnFreedMemory);
   QApplication app(argc, argv);
   fonts.wait();
+  mirtal::RegisterShippedFonts();
+  mirtal::InstallShippedTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.

@@ -303,19 +303,31 @@ qsizetype HeadBytes(const QByteArray& start) {
 
 // Read with the C library, which start-up already has at work, rather than with Qt's
 // file classes, whose code a header of a few bytes would page in; a folder does not open.
+// On Windows by its Unicode name, where the narrow name would pass through the ANSI
+// code page, and where a folder does not open anyway.
 BitmapFile::File Open(const QString& path) {
+#ifdef _WIN32
+  BitmapFile::File file(_wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb"));
+  if (!file) throw Error("Cannot open file " + path.toStdString());
+#else
   BitmapFile::File file(std::fopen(QFile::encodeName(path).constData(), "rb"));
   struct stat status {};
   if (!file || ::fstat(::fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))
     throw Error("Cannot open file " + path.toStdString());
+#endif
   // Unbuffered, so that the pixels read later are the file's, not a buffer's copy.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }
 
 qint64 SizeOf(std::FILE* file) {
+#ifdef _WIN32
+  struct _stat64 status {};
+  if (::_fstat64(::_fileno(file), &status) != 0) NotValid();
+#else
   struct stat status {};
   if (::fstat(::fileno(file), &status) != 0) NotValid();
+#endif
   return status.st_size;
 }
 

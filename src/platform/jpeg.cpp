@@ -1,6 +1,7 @@
 #include "platform/jpeg.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,18 @@
 namespace mirtal {
 namespace {
 
+// Opened by its Unicode name on Windows, where the narrow name would pass through the
+// ANSI code page; `path` is UTF-8.
+std::FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(PathFromUtf8(path).c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 std::vector<unsigned char> ReadWhole(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenForReading(path), &std::fclose);
   if (!file) throw Error("Cannot open file " + path);
   std::vector<unsigned char> bytes;
   unsigned char chunk[16384];
@@ -26,20 +37,25 @@ std::vector<unsigned char> ReadWhole(const std::string& path) {
 
 // The decoder module lies beside the executable; a program run from the build tree
 // finds it where it was built. It is let go as soon as the picture is done.
-std::optional<int> Decode(const std::vector<unsigned char>& bytes, int rows, RawPicture* picture) {
+int Decode(const std::vector<unsigned char>& bytes, int rows, RawPicture* picture) {
+#if defined(MIRTAL_JPEG_LINKED)
+  // Linked in, as the fuzz targets have it: instrumented code cannot be let go.
+  return MirtalDecodeJpeg(bytes, rows, picture);
+#else
   std::string problem;
-  for (const std::string& path :
-       {(ProgramFolder() / MIRTAL_JPEG_MODULE_NAME).string(), std::string(MIRTAL_JPEG_MODULE)}) {
+  for (const std::filesystem::path& path :
+       {ProgramFolder() / MIRTAL_JPEG_MODULE_NAME, PathFromUtf8(MIRTAL_JPEG_MODULE)}) {
     const SharedLibrary module(path);
     if (const auto decode = reinterpret_cast<DecodeJpegEntry>(module.Symbol(kDecodeJpegEntry)))
       return decode(bytes, rows, picture);
     if (problem.empty()) problem = module.Problem();
   }
   throw Error("Cannot load the JPEG decoder: " + problem);
+#endif
 }
 
-void Check(std::optional<int> code) {
-  if (code) throw Error("JPEG error #" + std::to_string(*code));
+void Check(int code) {
+  if (code != 0) throw Error("JPEG error #" + std::to_string(code));
 }
 
 RawPicture DecodeBytes(const std::vector<unsigned char>& bytes, int rows) {

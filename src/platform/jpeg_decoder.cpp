@@ -32,7 +32,7 @@ void Quiet(j_common_ptr) {}
 }  // namespace
 
 // `picture` lives outside this frame, so that the jump back leaves it as it was.
-extern "C" __attribute__((visibility("default"))) std::optional<int> MirtalDecodeJpeg(
+extern "C" __attribute__((visibility("default"))) int MirtalDecodeJpeg(
     const std::vector<unsigned char>& bytes, int rows, mirtal::RawPicture* picture) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
@@ -41,7 +41,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<int> MirtalDecod
   errors.base.output_message = Quiet;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
-    return errors.base.msg_code;
+    return errors.base.msg_code;  // libjpeg's codes start at 1
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -58,7 +58,7 @@ extern "C" __attribute__((visibility("default"))) std::optional<int> MirtalDecod
   if (!picture) {
     jpeg_abort_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return std::nullopt;
+    return 0;
   }
   picture->grey = grey;
   picture->width = static_cast<int>(info.output_width);
@@ -80,5 +80,5 @@ extern "C" __attribute__((visibility("default"))) std::optional<int> MirtalDecod
     jpeg_abort_decompress(&info);
   }
   jpeg_destroy_decompress(&info);
-  return std::nullopt;
+  return 0;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "platform/preload.h"
@@ -12,10 +11,11 @@ namespace mirtal {
 // program runs: it is needed only for the moments its pictures are read.
 
 // Decodes `bytes` into `picture` (its first `rows` rows, all when negative), or with
-// no picture only checks the file up to its first pixels; gives libjpeg's error code
-// when it fails. Uses no Qt, so that start-up may run it beside Qt's.
-using DecodeJpegEntry = std::optional<int> (*)(const std::vector<unsigned char>& bytes, int rows,
-                                               RawPicture* picture);
+// no picture only checks the file up to its first pixels; gives 0, or libjpeg's error
+// code when it fails. Uses no Qt, so that start-up may run it beside Qt's.
+extern "C" int MirtalDecodeJpeg(const std::vector<unsigned char>& bytes, int rows,
+                                RawPicture* picture);
+using DecodeJpegEntry = decltype(&MirtalDecodeJpeg);
 inline constexpr char kDecodeJpegEntry[] = "MirtalDecodeJpeg";
 
 }  // namespace mirtal

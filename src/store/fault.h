@@ -73,13 +73,11 @@ class Checked {
     if (x.v_ < 0) RaiseFault(kInvalidOperation);
     return Check(std::sqrt(x.v_));
   }
-  // Real cube root; a negative argument is an invalid operation.
-  friend Checked Cbrt(Checked x) {
-    if (x.v_ < 0) RaiseFault(kInvalidOperation);
-    return Check(std::cbrt(x.v_));
-  }
   // x to the power y as e^(y * ln x).
   friend Checked Power(Checked x, Checked y) { return Exp(y * Ln(x)); }
+  // The cube root like every other power, e^((1/3) * ln x) with 1/3 the nearest value
+  // of T: of a negative number an invalid operation, of 0 a division by zero, as ln.
+  friend Checked Cbrt(Checked x) { return Power(x, Checked(T(1) / T(3))); }
   friend Checked Trunc(Checked x) { return Checked(std::trunc(x.v_)); }
 
  private:

@@ -1,21 +1,17 @@
 #include "store/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "store/cp1251.h"
 #include "store/error.h"
+#include "store/store_file.h"
 
 namespace mirtal {
 namespace {
 
 std::filesystem::path g_programFolder = ".";
+std::filesystem::path g_dataFolder = ".";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -39,36 +35,6 @@ bool SameName(std::string_view a, std::string_view b) {
     if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
       return false;
   return true;
-}
-
-// The whole file, or nothing when it cannot be read (absent, a folder, or
-// unreadable); `absent` tells whether there is no file there at all.
-std::optional<std::string> Slurp(const std::filesystem::path& path, bool* absent = nullptr) {
-  if (absent) *absent = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (absent) *absent = errno == ENOENT;
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    data.append(buf, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return data;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view data) {
@@ -133,33 +99,10 @@ std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines, S
   return std::nullopt;
 }
 
-// Writes the new content beside the store and renames it over the store, so a
-// crash or a full disk leaves the old file whole.
-bool ReplaceFile(const std::filesystem::path& path, const std::string& content) {
-  std::string tmpl = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  struct stat st {};
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    const ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ok = false;
-    else done += static_cast<std::size_t>(put);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::string IniFile::Read(std::string_view section, std::string_view key) const {
-  const auto data = Slurp(path_);
+  const auto data = store_file::ReadCurrent(path_);
   if (!data) return {};
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);
@@ -174,44 +117,64 @@ std::string IniFile::Read(std::string_view section, std::string_view key) const 
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-  const auto refused = [this] { return Error("Unable to write to " + path_.string()); };
+  const auto refused = [this] { return Error("Unable to write to " + PathUtf8(path_)); };
   std::error_code ec;
   if (std::filesystem::is_directory(path_, ec)) throw refused();
-  // A store that is there but cannot be read is not written over: its entries
-  // would be lost.
-  bool absent = false;
-  const auto existing = Slurp(path_, &absent);
-  if (!existing && !absent) throw refused();
-  const std::string data = existing.value_or(std::string());
+  // A store kept elsewhere through a link is replaced there, and the link stays.
+  const auto target = store_file::WriteTarget(path_);
+  if (!target) throw refused();
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);
   const std::string valueBytes = Utf8ToCp1251(value);
+  // Read, changed and replaced under the writers' lock, so that no other writer's
+  // entry made meanwhile is lost.
+  const bool written = store_file::ReplaceLocked(*target, [&]() -> std::optional<std::string> {
+    // A store that is there but cannot be read is not written over: its entries
+    // would be lost.
+    bool absent = false;
+    const auto existing = store_file::ReadWhole(*target, &absent);
+    if (!existing && !absent) return std::nullopt;
+    const auto lines = SplitLines(existing ? *existing : std::string_view());
+    std::vector<std::string> out(lines.begin(), lines.end());
+    const auto span = FindSection(lines, sectionBytes);
+    if (!span) {
+      out.push_back("[" + sectionBytes + "]");
+      out.push_back(keyBytes + "=" + valueBytes);
+    } else if (const auto at = FindKey(lines, *span, keyBytes)) {
+      out[*at] = std::string(EntryOf(lines[*at])->key) + "=" + valueBytes;
+    } else {
+      // A new key goes after the last non-blank line of its section.
+      std::size_t pos = span->end;
+      while (pos > span->header + 1 && Trim(lines[pos - 1]).empty()) --pos;
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(pos), keyBytes + "=" + valueBytes);
+    }
+    std::string content;
+    for (const auto& line : out) {
+      content += line;
+      content += "\r\n";
+    }
+    return content;
+  });
+  if (!written) throw refused();
+}
 
-  const auto lines = SplitLines(data);
-  std::vector<std::string> out(lines.begin(), lines.end());
-  const auto span = FindSection(lines, sectionBytes);
-  if (!span) {
-    out.push_back("[" + sectionBytes + "]");
-    out.push_back(keyBytes + "=" + valueBytes);
-  } else if (const auto at = FindKey(lines, *span, keyBytes)) {
-    out[*at] = std::string(EntryOf(lines[*at])->key) + "=" + valueBytes;
-  } else {
-    // A new key goes after the last non-blank line of its section.
-    std::size_t pos = span->end;
-    while (pos > span->header + 1 && Trim(lines[pos - 1]).empty()) --pos;
-    out.insert(out.begin() + static_cast<std::ptrdiff_t>(pos), keyBytes + "=" + valueBytes);
-  }
-  std::string content;
-  for (const auto& line : out) {
-    content += line;
-    content += "\r\n";
-  }
-  if (!ReplaceFile(path_, content)) throw refused();
+std::string PathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::filesystem::path ProgramFolder() { return g_programFolder; }
-void SetProgramFolder(std::filesystem::path folder) { g_programFolder = std::move(folder); }
-std::filesystem::path ResultsStorePath() { return g_programFolder / "ridazoVI.ini"; }
+void SetProgramFolder(std::filesystem::path folder) {
+  g_programFolder = std::move(folder);
+  g_dataFolder = g_programFolder;
+}
+std::filesystem::path DataFolder() { return g_dataFolder; }
+void SetDataFolder(std::filesystem::path folder) { g_dataFolder = std::move(folder); }
+std::filesystem::path ResultsStorePath() { return g_dataFolder / "ridazoVI.ini"; }
 std::filesystem::path SourceTablePath() { return g_programFolder / "tivro.ini"; }
 
 }  // namespace mirtal

@@ -19,7 +19,8 @@ class IniFile {
   std::string Read(std::string_view section, std::string_view key) const;
 
   // Sets the entry; fails with "Unable to write to <path>" and leaves the file
-  // as it was when the system refuses the write.
+  // as it was when the system refuses the write. Writers in other processes wait
+  // for each other; readers never wait.
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
   // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
@@ -31,9 +32,18 @@ class IniFile {
   std::filesystem::path path_;
 };
 
-// The folder of the executable, where the store and the source table live.
+// A path as UTF-8 text, and a path from UTF-8 text, on every system.
+std::string PathUtf8(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+// The folder of the executable, where the source table and the pictures live; setting
+// it makes it the data folder too.
 std::filesystem::path ProgramFolder();
 void SetProgramFolder(std::filesystem::path folder);
+// The folder of the results store and of every file the program writes: the program
+// folder, or the user's own folder for an installed copy.
+std::filesystem::path DataFolder();
+void SetDataFolder(std::filesystem::path folder);
 
 std::filesystem::path ResultsStorePath();  // ridazoVI.ini
 std::filesystem::path SourceTablePath();   // tivro.ini

@@ -1,9 +1,13 @@
 #include "store/numbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "store/error.h"
 #include "store/fault.h"
@@ -19,6 +23,25 @@ char g_separator = '.';
 
 [[noreturn]] void NotAnInteger(std::string_view text) {
   throw Error("'" + std::string(text) + "' is not a valid integer value");
+}
+
+// A number text with a point as an extended value; nothing beyond the extended range.
+std::optional<long double> ExtendedValue(std::string text) {
+#ifdef _WIN32
+  // MinGW's from_chars reads no extended value; its strtold does, with the C
+  // library's separator.
+  if (const auto point = text.find('.'); point != std::string::npos)
+    text[point] = *std::localeconv()->decimal_point;
+  errno = 0;
+  char* end = nullptr;
+  const long double wide = std::strtold(text.c_str(), &end);
+  if (errno == ERANGE || end != text.c_str() + text.size()) return std::nullopt;
+#else
+  long double wide = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), wide).ec != std::errc())
+    return std::nullopt;
+#endif
+  return wide;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -152,11 +175,9 @@ double TextToNumber(std::string_view text, char separator) {
   if (res.ec == std::errc()) return value;
   // Out of the double range: beyond even the extended range the text is no
   // number at all; otherwise it overflows when stored, or underflows to 0.
-  long double wide = 0;
-  const auto wideRes = std::from_chars(first, last, wide);
-  if (wideRes.ec == std::errc()) {
-    if (std::fabs(wide) > std::numeric_limits<double>::max()) RaiseFault(kOverflow);
-    return static_cast<double>(wide);
+  if (const auto wide = ExtendedValue(normal)) {
+    if (std::fabs(*wide) > std::numeric_limits<double>::max()) RaiseFault(kOverflow);
+    return static_cast<double>(*wide);
   }
   // Out of the extended range too: a tiny number becomes 0, a huge one is no
   // number. Which of the two it is follows from where its first digit stands.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace mirtal {
@@ -10,7 +11,7 @@ namespace mirtal {
 class SharedLibrary {
  public:
   // By file name (looked up as the system looks up libraries) or by path.
-  explicit SharedLibrary(const std::string& name);
+  explicit SharedLibrary(const std::filesystem::path& name);
   ~SharedLibrary();
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;

@@ -229,7 +229,7 @@ void AppTest::siteWindowIsModelessAndComesToTheFront() {
 }
 
 void AppTest::siteWindowShowsThePageBesideTheExecutable() {
-  QCOMPARE(TForm2::PagePath(),
+  QCOMPARE(QDir::fromNativeSeparators(TForm2::PagePath()),
            QString::fromStdString(folder_->Path().string()) + "/html/index.htm");
   Form2->Show();
   QCOMPARE(Form2->WebBrowser1->CurrentPath(), TForm2::PagePath());

@@ -16,9 +16,17 @@ import sys
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 from number_text import text  # noqa: E402
 
-from mpmath import mp, mpf, cbrt, sqrt, exp, log, pi
+from mpmath import mp, mpf, sqrt, exp, log, pi
 
 mp.dps = 60
+
+# A cube root is e^((1/3) * ln x) like every other power, 1/3 being the nearest extended.
+with mp.workprec(64):
+    THIRD = mpf(1) / 3
+
+
+def cbrt(x):
+    return exp(THIRD * log(x))
 
 STORE = pathlib.Path(__file__).resolve().parents[2] / "data" / "ridazoVI.ini"
 NAMES = ["пыль гипсовая", "оксид углерода", "оксид азота", "пыль металлическая",

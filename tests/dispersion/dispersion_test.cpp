@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/error.h"
+#include "store/numbers.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {
@@ -161,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DispersionCase, testing::ValuesIn(kRows), test::R
 // well. The doubles below were worked out separately from the formulas; doubles
 // throughout, or double constants, or an extended r, each get some of them wrong in
 // the last bit, and the list in the window shows such a bit at its fifteenth digit.
+// They come from tests/dispersion/expected_dispersion.py.
 struct ExactRow {
   const char* name;
   double M, Tv, eta;
@@ -184,6 +186,9 @@ const ExactRow kExactRows[] = {
     {"FrostAndHills", 0.079, -12.3, 1.7, 1.3429811052775371, 14.060800000000002, 0.9451270715156229,
      1.2289645142973227, 8.310160348037213, 0.07008832402543709, 83.10160348037213,
      0.057663209022162376, 0.001350445972108002, 0.00038469187035867835, 0.0001767251100280995},
+    {"ColdHeavyHills", 1.392, -26.0, 2.4, 1.3955117540793953, 14.060800000000002, 0.959777800028963,
+     1.1936049894825234, 8.570187059606411, 1.6548488140683375, 85.70187059606411,
+     1.3258206594127733, 0.0333767318268892, 0.009417509437008541, 0.004314495316975457},
 };
 
 void PrintTo(const ExactRow& row, std::ostream* os) { *os << row.name; }
@@ -207,6 +212,14 @@ TEST_P(DispersionExact, EachValueIsTheDoubleOfItsExtendedFormula) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DispersionExact, testing::ValuesIn(kExactRows), test::RowName());
+
+// Cube roots are e^((1/3) * ln x) like every other power; the true cube root puts
+// ...368 at the end of this text.
+TEST(Dispersion, CubeRootsAreTakenLikeEveryOtherPower) {
+  const DispersionResult r = ComputeDispersion(1.392, -26, 2.4);
+  EXPECT_EQ(r.x[7], 400.0);
+  EXPECT_EQ(NumberText(r.c[7], ','), "0,487999119386367");
+}
 
 TEST(Dispersion, DefaultsGiveTheFirstProfilePoints) {
   const DispersionResult r = ComputeDispersion(1, 20, 1);

@@ -9,9 +9,17 @@ speed, r and p, the axis and crosswind factors, the geometry of every wind direc
 The program works those in double, so the two agree to about 13 significant digits.
 Prints the C++ table of nodes and values.
 """
-from mpmath import mp, mpf, cbrt, sqrt, pi, sin, cos, nstr
+from mpmath import mp, mpf, sqrt, exp, log, pi, sin, cos, nstr
 
 mp.dps = 50
+
+# A cube root is e^((1/3) * ln x) like every other power, 1/3 being the nearest extended.
+with mp.workprec(64):
+    THIRD = mpf(1) / 3
+
+
+def cbrt(x):
+    return exp(THIRD * log(x))
 
 
 def D(v):

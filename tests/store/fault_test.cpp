@@ -16,6 +16,7 @@ TEST(Extended, FaultsLikeAnUnmaskedFloatingPointUnit) {
   EXPECT_THROW_MSG(Ln(Extended(0)), Error, "Floating point division by zero");
   EXPECT_THROW_MSG(Ln(Extended(-1)), Error, "Invalid floating point operation");
   EXPECT_THROW_MSG(Cbrt(Extended(-8)), Error, "Invalid floating point operation");
+  EXPECT_THROW_MSG(Cbrt(Extended(0)), Error, "Floating point division by zero");
   EXPECT_THROW_MSG(Sqrt(Extended(-1)), Error, "Invalid floating point operation");
   EXPECT_THROW_MSG(Exp(Extended(20000)), Error, "Floating point overflow");
   EXPECT_NO_THROW(Extended(1e300) * Extended(1e300));
@@ -33,7 +34,10 @@ TEST(Extended, HoldsSixtyFourBitsOfMantissa) {
   // 1 + 2^-60 is lost in a double but kept in extended precision.
   const Extended tiny = Extended(1) / Extended(1152921504606846976.0L);
   EXPECT_NE(((Extended(1) + tiny) - Extended(1)).value(), 0.0L);
-  EXPECT_EQ(Cbrt(Extended(27)).value(), 3.0L);
+  // The cube root is e^((1/3) * ln 27): a unit of the 64th bit above 3, which a double
+  // loses.
+  EXPECT_EQ(Cbrt(Extended(27)).value(), 3.0L + 0x1p-62L);
+  EXPECT_EQ(Cbrt(Extended(27)).ToDouble(), 3.0);
   EXPECT_EQ(Power(Extended(2), Extended(10)).ToDouble(), 1024.0);
 }
 

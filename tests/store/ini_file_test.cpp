@@ -110,11 +110,35 @@ TEST_F(IniFileTest, ARefusedWriteNamesTheFullPathAndKeepsEarlierEntries) {
                    "Unable to write to " + folder.string());
   EXPECT_EQ(IniFile(folder).Read("Sec", "1"), "");
   EXPECT_EQ(good.Read("Sec", "1"), "0,5");
+  // Beside the store only its writers' lock file, and nothing for the refused writes.
+  const fs::path lock = dir_ / "ridazoVI.ini.lock";
   for (const auto& entry : fs::directory_iterator(dir_))
-    EXPECT_TRUE(entry.path() == path_ || entry.path() == folder) << entry.path();
+    EXPECT_TRUE(entry.path() == path_ || entry.path() == folder || entry.path() == lock)
+        << entry.path();
+}
+
+// Folder names beyond the system's narrow code page: the path reaches the system
+// whole, and the message names it in UTF-8.
+TEST_F(IniFileTest, AFolderWithACyrillicNameIsWrittenAndARefusalNamesItInUtf8) {
+  const fs::path folder = dir_ / PathFromUtf8("Иван") / PathFromUtf8("Мирталь");
+  fs::create_directories(folder);
+  IniFile ini(folder / "ridazoVI.ini");
+  ini.Write("Naz", "1", "пыль гипсовая");
+  EXPECT_EQ(IniFile(folder / "ridazoVI.ini").Read("Naz", "1"), "пыль гипсовая");
+  EXPECT_TRUE(fs::exists(folder / "ridazoVI.ini"));
+
+  // The test folder's own name is plain ASCII.
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_THROW_MSG(IniFile(folder / PathFromUtf8("нет") / "ridazoVI.ini").Write("Naz", "1", "x"),
+                   Error,
+                   "Unable to write to " + PathUtf8(dir_) + separator + "Иван" + separator +
+                       "Мирталь" + separator + "нет" + separator + "ridazoVI.ini");
 }
 
 TEST_F(IniFileTest, AStoreThatCannotBeReadIsNotWrittenOver) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need a privilege on Windows";
+#endif
   // A link to itself: there is something at the path, and it cannot be opened.
   fs::create_symlink(path_.filename(), path_);
   IniFile ini(path_);

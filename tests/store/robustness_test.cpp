@@ -2,8 +2,10 @@
 // read again without a crash, a hang or a lost entry.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <fstream>
@@ -119,6 +121,8 @@ TEST(StoreFile, TheFirstSectionAndKeyCountAndLongValuesAreCut) {
   fs::remove_all(dir);
 }
 
+#ifndef _WIN32
+
 // A writer killed at any moment leaves the store whole: the key holds the old or
 // the new value and every other entry is still there.
 TEST(StoreFile, AWriterKilledAtRandomMomentsNeverLeavesABrokenFile) {
@@ -150,6 +154,8 @@ TEST(StoreFile, AWriterKilledAtRandomMomentsNeverLeavesABrokenFile) {
   }
   fs::remove_all(dir);
 }
+
+#endif
 
 }  // namespace
 }  // namespace mirtal

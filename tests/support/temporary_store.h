@@ -1,11 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "store/ini_file.h"
@@ -16,10 +14,13 @@ namespace mirtal::test {
 // A results store in a fresh temporary folder of its own, removed with it.
 class TemporaryStore {
  public:
+  // Made where no folder is yet, on every system.
   TemporaryStore() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirtal-store-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = pattern;
+    std::random_device random;
+    do {
+      folder_ =
+          std::filesystem::temp_directory_path() / ("mirtal-store-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder_));
   }
   ~TemporaryStore() {
     std::error_code ignored;
