@@ -41,6 +41,11 @@ inline void ReportStartup(const char* name) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+  // MIRTAL_BENCH_SMAPS=file keeps the memory map of this moment, to see where it goes.
+  if (const char* smaps = std::getenv("MIRTAL_BENCH_SMAPS")) {
+    std::ifstream from("/proc/self/smaps");
+    std::ofstream(smaps) << from.rdbuf();
+  }
   std::printf("%s painted_ms=%.1f peak_kb=%ld\n", name, ms, peak);
   std::fflush(stdout);
 }

@@ -22,6 +22,7 @@
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
 #include "platform/errors.h"
+#include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
@@ -126,6 +127,8 @@ int main(int argc, char* argv[]) {
   }
   g_out = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
   mirtal::SetProgramFolder(argv[1]);
+  // A Windows program folder ships its fonts; a Linux one has none and uses the system's.
+  mirtal::RegisterShippedFonts();
   QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
   QDir().mkpath(g_out);
   mirtal::SetDecimalSeparator(',');

@@ -15,7 +15,7 @@ QString EmblemPath() { return mirtal::PathText(mirtal::ProgramFolder() / "emblem
 
 }  // namespace
 
-void TAboutBox::PreloadPicture() { mirtal::PreloadJpeg(EmblemPath()); }
+void TAboutBox::PreloadPicture() { mirtal::PreloadJpegFile(EmblemPath()); }
 
 TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("AboutBox"));
@@ -33,9 +33,9 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   ProgramIcon = new QLabel(Panel1);
   ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
   ProgramIcon->setGeometry(8, 8, 100, 100);
-  ProgramIcon->setScaledContents(true);
-  mirtal::Guarded(
-      [this] { ProgramIcon->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(EmblemPath()))); });
+  // A missing or broken emblem is reported as the box is made; its pixels wait until
+  // the box is first shown.
+  mirtal::Guarded([this] { emblem_ = std::make_unique<mirtal::JpegFile>(EmblemPath()); });
 
   Version = mirtal::NewLabel(Panel1, QStringLiteral("Version"), QStringLiteral("Версия1.2"),
                              QPoint(160, 16));
@@ -52,6 +52,16 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
       mirtal::NewButton(this, QStringLiteral("OKButton"), QStringLiteral("OK"), {111, 180, 75, 25});
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TAboutBox::FirstShow() {
+  if (!emblem_) return;
+  const std::unique_ptr<mirtal::JpegFile> emblem = std::move(emblem_);
+  QPixmap picture = mirtal::ToPixmap(emblem->Decode());
+  // The picture is stretched to the control; at the control's own size that is the
+  // picture itself, drawn without the scaled copies a stretching label keeps.
+  ProgramIcon->setScaledContents(picture.size() != ProgramIcon->size());
+  ProgramIcon->setPixmap(picture);
 }
 
 // Enter presses the default button, as in a dialog.

@@ -4,14 +4,17 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+
 #include "platform/form.h"
+#include "platform/jpeg.h"
 
 // The About window: emblem, version and credits.
 class TAboutBox final : public mirtal::TForm {
   Q_OBJECT
 
  public:
-  // Starts reading the emblem ahead of the window, on a worker thread.
+  // Starts reading and checking the emblem ahead of the box, on a worker thread.
   static void PreloadPicture();
 
   explicit TAboutBox(QWidget* parent = nullptr);
@@ -28,6 +31,11 @@ class TAboutBox final : public mirtal::TForm {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void FirstShow() override;
+
+ private:
+  // The emblem, checked when the box is made and decoded when it is first shown.
+  std::unique_ptr<mirtal::JpegFile> emblem_;
 };
 
 extern TAboutBox* AboutBox;

@@ -71,9 +71,8 @@ TForm1::TForm1(QWidget* parent) : mirtal::TForm(parent) {
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(0, 0, 635, kPictureRows);
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  mirtal::Guarded([this] {
-    Image1->setPixmap(QPixmap::fromImage(mirtal::LoadJpeg(PicturePath(), kPictureRows)));
-  });
+  mirtal::Guarded(
+      [this] { Image1->setPixmap(mirtal::LoadJpegPixmap(PicturePath(), kPictureRows)); });
 
   const QFont menu = mirtal::VclFont(QStringLiteral("MS Sans Serif"), 18);
   const QFont about = mirtal::VclFont(QStringLiteral("Times New Roman"), 12, true);

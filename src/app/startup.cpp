@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
 #include <future>
 #include <memory>
 
-#include <fontconfig/fontconfig.h>
-
 #include "app/about_box.h"
+#include "app/linux_startup.h"
 #include "app/main_menu.h"
 #include "app/site_window.h"
 #include "damage/damage_window.h"
@@ -21,6 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/preload.h"
+#include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
@@ -105,22 +106,27 @@ class FirstPaintWatch final : public QObject {
 }  // namespace
 
 int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstPaint) {
-  // While the display connection is being made, worker threads set up the font
-  // configuration and read the pictures of the windows that start-up builds.
-  std::error_code noFolder;
-  mirtal::SetProgramFolder(std::filesystem::read_symlink("/proc/self/exe", noFolder).parent_path());
+  // While the display connection is being made, a worker thread reads the font
+  // configuration, decodes the menu picture and checks the About emblem. It uses no
+  // Qt (see platform/preload.h); Qt's first object is made below, on this thread.
+  ShareOneHeap();
+  // Set once, before the worker that reads from it starts.
+  mirtal::UseProgramFolder(mirtal::ExecutableFolder());
   TForm1::PreloadPicture();
   TAboutBox::PreloadPicture();
-  TForm9::PreloadBackdrop();
-  std::future<void> fonts = mirtal::RunPreloads([] { FcInit(); });
+  std::future<void> fonts = mirtal::RunPreloads(WarmUpFontConfiguration, ReturnFreedMemory);
   QApplication app(argc, argv);
   fonts.wait();
+  mirtal::RegisterShippedFonts();
+  mirtal::InstallShippedTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.
   QApplication::setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8));
-  mirtal::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
   mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
+  // Qt splits a large picture's painting among helper threads, one a core; for the
+  // menu's texture one helper does, and the others would each keep a stack.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   CreateWindows();
   std::unique_ptr<FirstPaintWatch> watch;

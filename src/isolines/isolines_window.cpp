@@ -5,6 +5,8 @@
 #include <QPolygon>
 #include <QPushButton>
 
+#include <utility>
+
 #include "dispersion/concentration_map_window.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
@@ -50,25 +52,38 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
   mirtal::ConnectHandler(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
 
   mirtal::Guarded([this] { FormCreate(); });
-  // The picture has the drawing area's size until the backdrop is loaded into it; it
-  // keeps that blank only when the load failed, so only then is the blank made.
-  if (picture_.isNull()) {
-    picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
-    picture_.fill(mirtal::kWhite);
-  }
 }
 
 TForm9::~TForm9() = default;
 
-void TForm9::PreloadBackdrop() { mirtal::PreloadBitmap(kBackdrop); }
-
+// The backdrop's errors show at creation; its pixels are read when the window is
+// first shown, from the file opened here.
 void TForm9::FormCreate() {
   // Looked up in the working directory.
-  picture_ = mirtal::LoadBitmap(kBackdrop);
+  backdrop_ = std::make_unique<mirtal::BitmapFile>(kBackdrop);
   weights_ = iso::MakeBezierWeights();
 }
 
+void TForm9::FirstShow() { Picture(); }
+
+const QImage& TForm9::Picture() {
+  if (!picture_.isNull()) return picture_;
+  if (const std::unique_ptr<mirtal::BitmapFile> backdrop = std::move(backdrop_)) {
+    // A backdrop that fails after all draws no curves, as one that failed at creation.
+    const iso::BezierWeights weights = std::exchange(weights_, {});
+    picture_ = backdrop->Decode();
+    weights_ = weights;
+    return picture_;
+  }
+  // The picture has the drawing area's size until the backdrop is loaded into it; it
+  // keeps that blank only when the load failed.
+  picture_ = QImage(PaintBox1->width(), PaintBox1->height(), QImage::Format_RGB32);
+  picture_.fill(mirtal::kWhite);
+  return picture_;
+}
+
 void TForm9::PaintBox1Paint() {
+  Picture();
   const iso::Point centre = iso::Centre(PaintBox1->width(), PaintBox1->height());
   QPainter& area = PaintBox1->Canvas();
 

@@ -8,6 +8,7 @@
 
 #include "isolines/isolines.h"
 #include "isolines/paint_box.h"
+#include "platform/bitmap.h"
 #include "platform/form.h"
 
 class QFrame;
@@ -19,9 +20,6 @@ class TForm9 final : public mirtal::TForm {
   Q_OBJECT
 
  public:
-  // Starts reading the backdrop ahead of the window, on a worker thread.
-  static void PreloadBackdrop();
-
   explicit TForm9(QWidget* parent = nullptr);
   ~TForm9() override;
   TForm9(const TForm9&) = delete;
@@ -41,12 +39,17 @@ class TForm9 final : public mirtal::TForm {
   TMapForm* MapForm() const { return map_.get(); }
 
   // The off-screen picture the levels are drawn on.
-  const QImage& Picture() const { return picture_; }
+  const QImage& Picture();
+
+ protected:
+  void FirstShow() override;
 
  private:
   void SetPixel(mirtal::isolines::Point p, const QColor& colour);
   void DrawPolyline(const std::vector<mirtal::isolines::Point>& points);
 
+  // The backdrop as checked at creation, until its pixels are first needed.
+  std::unique_ptr<mirtal::BitmapFile> backdrop_;
   QImage picture_;
   // The picture's pen lives on from one paint to the next, as a canvas keeps it.
   QPen pen_{QColor(0, 0, 0), 1};

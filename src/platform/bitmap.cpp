@@ -1,5 +1,7 @@
 #include "platform/bitmap.h"
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QVector>
@@ -7,9 +9,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 
-#include "platform/preload.h"
 #include "store/error.h"
 
 namespace mirtal {
@@ -25,15 +28,17 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 
 
 [[noreturn]] void NotValid() { throw Error(kNotValid); }
 
+// The bytes of a file, or only its first ones, with the size of the whole file.
 class Reader {
  public:
-  explicit Reader(const QByteArray& data) : data_(data) {}
-  qsizetype Size() const { return data_.size(); }
+  explicit Reader(const QByteArray& data) : Reader(data, data.size()) {}
+  Reader(const QByteArray& data, qsizetype size) : data_(data), size_(size) {}
+  qsizetype Size() const { return size_; }
   bool Has(qsizetype offset, qsizetype count) const {
     return offset >= 0 && count >= 0 && offset <= Size() && count <= Size() - offset;
   }
   std::uint8_t U8(qsizetype offset) const {
-    if (!Has(offset, 1)) NotValid();
+    if (!Has(offset, 1) || offset >= data_.size()) NotValid();
     return static_cast<std::uint8_t>(data_[offset]);
   }
   std::uint16_t U16(qsizetype offset) const {
@@ -50,6 +55,7 @@ class Reader {
 
  private:
   const QByteArray& data_;
+  qsizetype size_;
 };
 
 // One colour channel of a bit-field pixel, scaled to 8 bits.
@@ -160,6 +166,8 @@ qsizetype Stride(const Header& h) {
   return (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
 }
 
+bool RunLength(const Header& h) { return h.compression == kRle4 || h.compression == kRle8; }
+
 void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& palette,
                       QImage& image) {
   const int rows = std::abs(h.height);
@@ -263,21 +271,22 @@ void ReadRunLength(const Reader& in, const Header& h, const QVector<QRgb>& palet
   }
 }
 
-}  // namespace
-
-static QImage ReadBitmap(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw Error("Cannot open file " + path.toStdString());
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw Error(kNotValid);
-  const Reader in(data);
+// The header and the colour table, from a file's first bytes or all of them.
+Header ReadLayout(const Reader& in, QVector<QRgb>& palette) {
   Header h = ReadHeader(in);
-  const QVector<QRgb> palette = ReadPalette(in, h);
+  palette = ReadPalette(in, h);
   if (h.bitsOffset == 0) h.bitsOffset = h.paletteOffset;
   CheckPixelData(in, h);
+  return h;
+}
+
+QImage Decode(const QByteArray& data) {
+  const Reader in(data);
+  QVector<QRgb> palette;
+  const Header h = ReadLayout(in, palette);
   QImage image(h.width, std::abs(h.height), QImage::Format_RGB32);
   if (image.isNull()) NotValid();
-  if (h.compression == kRle4 || h.compression == kRle8) {
+  if (RunLength(h)) {
     ReadRunLength(in, h, palette, image);
   } else {
     ReadUncompressed(in, h, palette, image);
@@ -285,13 +294,76 @@ static QImage ReadBitmap(const QString& path) {
   return image;
 }
 
-QImage LoadBitmap(const QString& path) {
-  if (std::optional<QImage> read = TakePreloaded(QStringLiteral("bmp"), path, 0)) return *read;
-  return ReadBitmap(path);
+// How far into a file its header and colour table can reach: the file header, the
+// info header, three masks and at most 256 colours of four bytes.
+qsizetype HeadBytes(const QByteArray& start) {
+  if (start.size() < 18) return start.size();
+  return 14 + qsizetype{Reader(start).U32(14)} + 12 + 256 * 4;
 }
 
-void PreloadBitmap(const QString& path) {
-  Preload(QStringLiteral("bmp"), path, 0, [path] { return ReadBitmap(path); });
+// Read with the C library, which start-up already has at work, rather than with Qt's
+// file classes, whose code a header of a few bytes would page in; a folder does not open.
+// On Windows by its Unicode name, where the narrow name would pass through the ANSI
+// code page, and where a folder does not open anyway.
+BitmapFile::File Open(const QString& path) {
+#ifdef _WIN32
+  BitmapFile::File file(_wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb"));
+  if (!file) throw Error("Cannot open file " + path.toStdString());
+#else
+  BitmapFile::File file(std::fopen(QFile::encodeName(path).constData(), "rb"));
+  struct stat status {};
+  if (!file || ::fstat(::fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))
+    throw Error("Cannot open file " + path.toStdString());
+#endif
+  // Unbuffered, so that the pixels read later are the file's, not a buffer's copy.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return file;
+}
+
+qint64 SizeOf(std::FILE* file) {
+#ifdef _WIN32
+  struct _stat64 status {};
+  if (::_fstat64(::_fileno(file), &status) != 0) NotValid();
+#else
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0) NotValid();
+#endif
+  return status.st_size;
+}
+
+// `count` bytes from `offset` on, fewer where the file ends.
+QByteArray Read(std::FILE* file, qint64 offset, qint64 count) {
+  QByteArray bytes(std::max<qint64>(0, count), Qt::Uninitialized);
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) NotValid();
+  bytes.resize(static_cast<qsizetype>(std::fread(bytes.data(), 1, bytes.size(), file)));
+  if (std::ferror(file)) NotValid();
+  return bytes;
+}
+
+QByteArray ReadAll(std::FILE* file) { return Read(file, 0, SizeOf(file)); }
+
+}  // namespace
+
+void BitmapFile::CloseFile::operator()(std::FILE* file) const { std::fclose(file); }
+
+QImage LoadBitmap(const QString& path) { return Decode(ReadAll(Open(path).get())); }
+
+BitmapFile::BitmapFile(const QString& path) : file_(Open(path)) {
+  const qint64 size = SizeOf(file_.get());
+  QByteArray head = Read(file_.get(), 0, std::min<qint64>(size, 18));
+  head += Read(file_.get(), head.size(), std::min<qint64>(size, HeadBytes(head)) - head.size());
+  QVector<QRgb> palette;
+  const Header h = ReadLayout(Reader(head, size), palette);
+  // Whether runs are valid is known only by reading them all, so they are read now.
+  if (RunLength(h)) decoded_ = Decode();
+}
+
+BitmapFile::~BitmapFile() = default;
+
+QImage BitmapFile::Decode() {
+  if (!file_) return std::move(decoded_);
+  const File file = std::move(file_);
+  return mirtal::Decode(ReadAll(file.get()));
 }
 
 }  // namespace mirtal

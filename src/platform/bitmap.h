@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdio>
+#include <memory>
+
 namespace mirtal {
 
 // Reads a Windows BMP file (1, 4, 8, 16, 24 or 32 bits a pixel, uncompressed,
@@ -10,8 +13,27 @@ namespace mirtal {
 // "Cannot open file <name>" or "Bitmap image is not valid".
 QImage LoadBitmap(const QString& path);
 
-// Starts reading the same file on a worker thread; the next LoadBitmap of it takes
-// the result.
-void PreloadBitmap(const QString& path);
+// A bitmap file opened and checked as LoadBitmap would check it, failing the same
+// way, without reading its pixels where the format allows: an uncompressed picture
+// is read when Decode is asked for it, from the file opened here; a run-length one,
+// whose runs show whether it is valid, is read at once. Decode gives the picture once.
+class BitmapFile {
+ public:
+  explicit BitmapFile(const QString& path);
+  ~BitmapFile();
+  BitmapFile(const BitmapFile&) = delete;
+  BitmapFile& operator=(const BitmapFile&) = delete;
+
+  QImage Decode();
+
+  struct CloseFile {
+    void operator()(std::FILE* file) const;
+  };
+  using File = std::unique_ptr<std::FILE, CloseFile>;
+
+ private:
+  File file_;
+  QImage decoded_;
+};
 
 }  // namespace mirtal

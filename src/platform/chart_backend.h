@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QList>
 
-class QChart;
+class QCustomPlot;
 class QWidget;
 
 namespace mirtal {
@@ -14,7 +14,7 @@ namespace mirtal {
 class ChartBackend {
  public:
   virtual ~ChartBackend() = default;
-  virtual QChart* Chart() = 0;
+  virtual QCustomPlot* Chart() = 0;
   // Draws the series as bars, one category per point labelled from 1.
   virtual void Draw(const QList<QList<double>>& series, const QList<QColor>& colours,
                     const QFont& font, char decimalSeparator) = 0;

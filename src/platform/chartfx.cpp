@@ -57,7 +57,7 @@ ChartBackend& TChartfx::Backend() const {
   return *backend_;
 }
 
-QChart* TChartfx::Chart() const { return Backend().Chart(); }
+QCustomPlot* TChartfx::Chart() const { return Backend().Chart(); }
 
 void TChartfx::RequireKind(short kind) const {
   if (kind != kChartValues)

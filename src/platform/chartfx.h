@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QChart;
+class QCustomPlot;
 
 namespace mirtal {
 
@@ -45,7 +45,7 @@ class TChartfx : public QWidget {
   bool IsDataOpen() const { return open_; }
 
   // The chart drawing; made, with the chart module loaded, at its first use.
-  QChart* Chart() const;
+  QCustomPlot* Chart() const;
 
  private:
   ChartBackend& Backend() const;

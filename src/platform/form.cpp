@@ -48,6 +48,7 @@ void TForm::SetOuterSize(int width, int height) {
 }
 
 void TForm::PrepareShow() {
+  if (!shownBefore_) Guarded([this] { FirstShow(); });
   Guarded([this] { FormShow(); });
   if (centred_ && !shownBefore_) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

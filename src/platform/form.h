@@ -39,6 +39,9 @@ class TForm : public QWidget {
   // The show handler; runs before the window becomes visible, through the error box
   // wrapper, so a failure in it still lets the window open.
   virtual void FormShow() {}
+  // What a window leaves from its creation to its first showing, such as decoding a
+  // picture that was only checked; runs once, through the same wrapper, before FormShow.
+  virtual void FirstShow() {}
 
   void SetBorder(Border border);
   void SetClientSize(int width, int height);

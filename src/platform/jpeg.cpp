@@ -1,89 +1,128 @@
 #include "platform/jpeg.h"
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include <jpeglib.h>
-// After jpeglib.h, which it needs.
-#include <jerror.h>
-
+#include "platform/jpeg_decoder.h"
 #include "platform/preload.h"
 #include "store/error.h"
+#include "store/ini_file.h"
+#include "store/shared_library.h"
 
 namespace mirtal {
 namespace {
 
-// The same bound as the bitmap loader's; libjpeg's own is 65500 pixels a side.
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
-
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void OnError(j_common_ptr info) {
-  auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-  std::longjmp(manager->jump, 1);
+// Opened by its Unicode name on Windows, where the narrow name would pass through the
+// ANSI code page; `path` is UTF-8.
+std::FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(PathFromUtf8(path).c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
 }
 
-void Quiet(j_common_ptr) {}
+std::vector<unsigned char> ReadWhole(const std::string& path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenForReading(path), &std::fclose);
+  if (!file) throw Error("Cannot open file " + path);
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[16384];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  return bytes;
+}
+
+// The decoder module lies beside the executable; a program run from the build tree
+// finds it where it was built. It is let go as soon as the picture is done.
+int Decode(const std::vector<unsigned char>& bytes, int rows, RawPicture* picture) {
+#if defined(MIRTAL_JPEG_LINKED)
+  // Linked in, as the fuzz targets have it: instrumented code cannot be let go.
+  return MirtalDecodeJpeg(bytes, rows, picture);
+#else
+  std::string problem;
+  for (const std::filesystem::path& path :
+       {ProgramFolder() / MIRTAL_JPEG_MODULE_NAME, PathFromUtf8(MIRTAL_JPEG_MODULE)}) {
+    const SharedLibrary module(path);
+    if (const auto decode = reinterpret_cast<DecodeJpegEntry>(module.Symbol(kDecodeJpegEntry)))
+      return decode(bytes, rows, picture);
+    if (problem.empty()) problem = module.Problem();
+  }
+  throw Error("Cannot load the JPEG decoder: " + problem);
+#endif
+}
+
+void Check(int code) {
+  if (code != 0) throw Error("JPEG error #" + std::to_string(code));
+}
+
+RawPicture DecodeBytes(const std::vector<unsigned char>& bytes, int rows) {
+  RawPicture picture;
+  Check(Decode(bytes, rows, &picture));
+  return picture;
+}
 
 }  // namespace
 
-static QImage ReadJpeg(const QString& path, int rows) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.toLocal8Bit().constData(), "rb"),
-                                             &std::fclose);
-  if (!file) throw Error("Cannot open file " + path.toStdString());
+RawPicture DecodeJpeg(const std::string& path, int rows) {
+  return DecodeBytes(ReadWhole(path), rows);
+}
 
-  jpeg_decompress_struct info{};
-  ErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnError;
-  errors.base.output_message = Quiet;
-  QImage image;
-  int code = 0;
-  if (setjmp(errors.jump)) {
-    code = errors.base.msg_code;
-    jpeg_destroy_decompress(&info);
-    throw Error("JPEG error #" + std::to_string(code));
-  }
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file.get());
-  jpeg_read_header(&info, TRUE);
-  // A header can claim any size; the picture is refused before anything is made for it.
-  if (static_cast<std::int64_t>(info.image_width) * info.image_height > kMaxPixels)
-    ERREXIT(&info, JERR_IMAGE_TOO_BIG);
-  // Decoded straight into the 32-bit layout that pixmaps use, so that turning the
-  // picture into a pixmap takes it over instead of converting a copy.
-  info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-  jpeg_start_decompress(&info);
-  const int height = rows >= 0 ? std::min(rows, static_cast<int>(info.output_height))
-                               : static_cast<int>(info.output_height);
-  image = QImage(static_cast<int>(info.output_width), height, QImage::Format_RGB32);
-  if (image.isNull() && height > 0) ERREXIT(&info, JERR_OUT_OF_MEMORY);
-  while (static_cast<int>(info.output_scanline) < height) {
-    JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  if (height == static_cast<int>(info.output_height)) {
-    jpeg_finish_decompress(&info);
-  } else {
-    jpeg_abort_decompress(&info);
-  }
-  jpeg_destroy_decompress(&info);
-  return image;
+QImage ToImage(RawPicture picture) {
+  unsigned char* bits = picture.bits.release();
+  // libjpeg's extended colour spaces leave the padding byte at 0xff, so the pixels
+  // are already opaque 32-bit ones.
+  return QImage(
+      bits, picture.width, picture.height, picture.bytesPerLine,
+      picture.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32,
+      [](void* data) { delete[] static_cast<unsigned char*>(data); }, bits);
+}
+
+QPixmap ToPixmap(QImage image) {
+  return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
 
 QImage LoadJpeg(const QString& path, int rows) {
-  if (std::optional<QImage> read = TakePreloaded(QStringLiteral("jpeg"), path, rows)) return *read;
-  return ReadJpeg(path, rows);
+  const std::string name = path.toStdString();
+  if (std::optional<RawPicture> read = TakePreloaded("jpeg", name, rows))
+    return ToImage(std::move(*read));
+  return ToImage(DecodeJpeg(name, rows));
 }
 
+QPixmap LoadJpegPixmap(const QString& path, int rows) { return ToPixmap(LoadJpeg(path, rows)); }
+
+namespace {
+
+RawPicture ReadAndCheck(const std::string& path) {
+  RawPicture checked;
+  checked.file = ReadWhole(path);
+  Check(Decode(checked.file, -1, nullptr));
+  return checked;
+}
+
+}  // namespace
+
+JpegFile::JpegFile(const QString& path) {
+  const std::string name = path.toStdString();
+  if (std::optional<RawPicture> read = TakePreloaded("jpeg file", name, -1)) {
+    bytes_ = std::move(read->file);
+  } else {
+    bytes_ = ReadAndCheck(name).file;
+  }
+}
+
+QImage JpegFile::Decode() const { return ToImage(DecodeBytes(bytes_, -1)); }
+
 void PreloadJpeg(const QString& path, int rows) {
-  Preload(QStringLiteral("jpeg"), path, rows, [path, rows] { return ReadJpeg(path, rows); });
+  Preload("jpeg", path.toStdString(), rows,
+          [name = path.toStdString(), rows] { return DecodeJpeg(name, rows); });
+}
+
+void PreloadJpegFile(const QString& path) {
+  Preload("jpeg file", path.toStdString(), -1,
+          [name = path.toStdString()] { return ReadAndCheck(name); });
 }
 
 }  // namespace mirtal

@@ -9,12 +9,12 @@
 namespace mirtal {
 namespace {
 
-using Key = std::tuple<QString, QString, int>;
+using Key = std::tuple<std::string, std::string, int>;
 
 struct Queue {
   std::mutex lock;
-  std::vector<std::packaged_task<QImage()>> waiting;
-  std::map<Key, std::future<QImage>> results;
+  std::vector<std::packaged_task<RawPicture()>> waiting;
+  std::map<Key, std::future<RawPicture>> results;
   std::future<void> worker;  // waited for at exit, so no read outlives the program
 };
 
@@ -25,17 +25,19 @@ Queue& TheQueue() {
 
 }  // namespace
 
-void Preload(const QString& kind, const QString& path, int rows, std::function<QImage()> read) {
+void Preload(const std::string& kind, const std::string& path, int rows,
+             std::function<RawPicture()> read) {
   Queue& q = TheQueue();
   std::lock_guard guard(q.lock);
-  std::packaged_task<QImage()> task(std::move(read));
+  std::packaged_task<RawPicture()> task(std::move(read));
   q.results[Key{kind, path, rows}] = task.get_future();
   q.waiting.push_back(std::move(task));
 }
 
-std::optional<QImage> TakePreloaded(const QString& kind, const QString& path, int rows) {
+std::optional<RawPicture> TakePreloaded(const std::string& kind, const std::string& path,
+                                        int rows) {
   Queue& q = TheQueue();
-  std::future<QImage> result;
+  std::future<RawPicture> result;
   {
     std::lock_guard guard(q.lock);
     const auto it = q.results.find(Key{kind, path, rows});
@@ -46,15 +48,20 @@ std::optional<QImage> TakePreloaded(const QString& kind, const QString& path, in
   return result.get();  // the reader's failure is raised here, on the caller's thread
 }
 
-std::future<void> RunPreloads(std::function<void()> alongside) {
+std::future<void> RunPreloads(std::function<void()> first, std::function<void()> last) {
   Queue& q = TheQueue();
   std::lock_guard guard(q.lock);
-  auto tasks = std::make_shared<std::vector<std::packaged_task<QImage()>>>(std::move(q.waiting));
+  auto tasks =
+      std::make_shared<std::vector<std::packaged_task<RawPicture()>>>(std::move(q.waiting));
   q.waiting.clear();
-  q.worker = std::async(std::launch::async, [tasks] {
+  auto start = std::make_shared<std::packaged_task<void()>>(std::move(first));
+  std::future<void> ready = start->get_future();
+  q.worker = std::async(std::launch::async, [tasks, start, last = std::move(last)] {
+    (*start)();
     for (auto& task : *tasks) task();
+    if (last) last();
   });
-  return std::async(std::launch::async, std::move(alongside));
+  return ready;
 }
 
 }  // namespace mirtal

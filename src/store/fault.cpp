@@ -5,6 +5,8 @@
 
 #if defined(MIRTAL_QUAD_MATH)
 #include <quadmath.h>
+
+#include "store/shared_library.h"
 #endif
 
 namespace mirtal {
@@ -24,11 +26,31 @@ void RaiseFaultFlags() {
 
 // Worked in quadruple precision (113-bit mantissa) and rounded once to extended.
 #if defined(MIRTAL_QUAD_MATH)
+namespace {
+
+// GCC's quadruple-precision library is loaded at the first logarithm or exponential,
+// which no window works out before the user asks: start-up does without it.
+struct QuadMath {
+  using Function = __float128 (*)(__float128);
+  SharedLibrary library{MIRTAL_QUAD_MATH};
+  Function log = reinterpret_cast<Function>(library.Symbol("logq"));
+  Function exp = reinterpret_cast<Function>(library.Symbol("expq"));
+};
+
+const QuadMath& Quad() {
+  static const QuadMath quad;
+  if (!quad.log || !quad.exp)
+    throw Error("Cannot load " MIRTAL_QUAD_MATH ": " + quad.library.Problem());
+  return quad;
+}
+
+}  // namespace
+
 long double NearestLn(long double x) {
-  return static_cast<long double>(logq(static_cast<__float128>(x)));
+  return static_cast<long double>(Quad().log(static_cast<__float128>(x)));
 }
 long double NearestExp(long double x) {
-  return static_cast<long double>(expq(static_cast<__float128>(x)));
+  return static_cast<long double>(Quad().exp(static_cast<__float128>(x)));
 }
 #else
 long double NearestLn(long double x) { return std::log(x); }

@@ -11,6 +11,7 @@ namespace mirtal {
 namespace {
 
 std::filesystem::path g_programFolder = ".";
+std::filesystem::path g_dataFolder = ".";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -167,8 +168,13 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
 }
 
 std::filesystem::path ProgramFolder() { return g_programFolder; }
-void SetProgramFolder(std::filesystem::path folder) { g_programFolder = std::move(folder); }
-std::filesystem::path ResultsStorePath() { return g_programFolder / "ridazoVI.ini"; }
+void SetProgramFolder(std::filesystem::path folder) {
+  g_programFolder = std::move(folder);
+  g_dataFolder = g_programFolder;
+}
+std::filesystem::path DataFolder() { return g_dataFolder; }
+void SetDataFolder(std::filesystem::path folder) { g_dataFolder = std::move(folder); }
+std::filesystem::path ResultsStorePath() { return g_dataFolder / "ridazoVI.ini"; }
 std::filesystem::path SourceTablePath() { return g_programFolder / "tivro.ini"; }
 
 }  // namespace mirtal

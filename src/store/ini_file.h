@@ -36,9 +36,14 @@ class IniFile {
 std::string PathUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
-// The folder of the executable, where the store and the source table live.
+// The folder of the executable, where the source table and the pictures live; setting
+// it makes it the data folder too.
 std::filesystem::path ProgramFolder();
 void SetProgramFolder(std::filesystem::path folder);
+// The folder of the results store and of every file the program writes: the program
+// folder, or the user's own folder for an installed copy.
+std::filesystem::path DataFolder();
+void SetDataFolder(std::filesystem::path folder);
 
 std::filesystem::path ResultsStorePath();  // ridazoVI.ini
 std::filesystem::path SourceTablePath();   // tivro.ini

@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/main_menu.h"
@@ -415,6 +417,14 @@ void AcceptanceTest::Pass(bool emissionsDone) {
 void AcceptanceTest::typicalPassOnAFreshStore() {
   for (int p = 1; p <= 8; ++p) QCOMPARE(folder_->Read("God", Key(p)), std::string());
   Pass(false);
+  if (QTest::currentTestFailed()) return;
+  // The whole store byte for byte (Windows-1251, CRLF, the order of its entries): every
+  // edition, Linux or Windows, leaves the same file.
+  std::ifstream fixture(MIRTAL_SOURCE_DIR "/tests/app/typical_pass_store.ini", std::ios::binary);
+  QVERIFY(fixture);
+  std::stringstream expected;
+  expected << fixture.rdbuf();
+  QVERIFY(folder_->StoreBytes() == expected.str());
 }
 
 void AcceptanceTest::passAgainInTheSameRunKeepsTheFinishedEmissionPass() {

@@ -20,6 +20,7 @@
 #include "isolines/isolines_window.h"
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/jpeg.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/error.h"
@@ -87,6 +88,8 @@ class AppTest : public QObject {
   void errorBoxTitleIsTheExecutableName();
   void aFailingShowHandlerIsReportedAndTheWindowStillOpens();
   void aboutBoxClosesOnEnter();
+  void aboutBoxDecodesItsEmblemWhenFirstShown();
+  void startUpReportsEachBrokenPictureInTheWindowsOrder();
   void exitClosesTheMainWindowAndEndsTheLoop();
 
  private:
@@ -226,7 +229,7 @@ void AppTest::siteWindowIsModelessAndComesToTheFront() {
 }
 
 void AppTest::siteWindowShowsThePageBesideTheExecutable() {
-  QCOMPARE(TForm2::PagePath(),
+  QCOMPARE(QDir::fromNativeSeparators(TForm2::PagePath()),
            QString::fromStdString(folder_->Path().string()) + "/html/index.htm");
   Form2->Show();
   QCOMPARE(Form2->WebBrowser1->CurrentPath(), TForm2::PagePath());
@@ -326,6 +329,48 @@ void AppTest::aboutBoxClosesOnEnter() {
   QTimer::singleShot(0, AboutBox, [] { QTest::keyClick(AboutBox, Qt::Key_Return); });
   AboutBox->ShowModal();
   QVERIFY(!AboutBox->isVisible());
+}
+
+void AppTest::aboutBoxDecodesItsEmblemWhenFirstShown() {
+  QVERIFY(AboutBox->ProgramIcon->pixmap().isNull());
+  QTimer::singleShot(0, AboutBox, [] { AboutBox->OKButton->click(); });
+  AboutBox->ShowModal();
+  const QString emblem = QString::fromStdString((folder_->Path() / "emblem.jpg").string());
+  QVERIFY(AboutBox->ProgramIcon->pixmap().toImage() == mirtal::LoadJpeg(emblem));
+  QCOMPARE(AboutBox->ProgramIcon->geometry(), QRect(8, 8, 100, 100));
+  QCOMPARE(errors_->Messages(), QStringList());
+}
+
+// Pictures are checked as their windows are made, so their errors come before the
+// menu is shown, in the order of the windows; none comes again when a window opens.
+void AppTest::startUpReportsEachBrokenPictureInTheWindowsOrder() {
+  DestroyWindows();
+  const QString menu = QString::fromStdString((folder_->Path() / "menu.jpg").string());
+  const QString emblem = QString::fromStdString((folder_->Path() / "emblem.jpg").string());
+  QVERIFY(QFile::remove(menu));
+  QFile broken(emblem);
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("GIF89a, not a JPEG");
+  broken.close();
+  QVERIFY(QFile::remove(QStringLiteral("1.bmp")));
+  QString emblemError;
+  try {
+    mirtal::LoadJpeg(emblem);
+  } catch (const mirtal::Error& e) {
+    emblemError = QString::fromUtf8(e.what());
+  }
+  QVERIFY(emblemError.startsWith(QStringLiteral("JPEG error #")));
+
+  errors_->Clear();
+  CreateWindows();
+  const QStringList atStart = {QStringLiteral("Cannot open file ") + menu + '.', emblemError + '.',
+                               QStringLiteral("Cannot open file 1.bmp.")};
+  QCOMPARE(errors_->Messages(), atStart);
+  QTimer::singleShot(0, AboutBox, [] { AboutBox->OKButton->click(); });
+  AboutBox->ShowModal();
+  QTimer::singleShot(0, Form9, [] { Form9->Button1->click(); });
+  Form9->ShowModal();
+  QCOMPARE(errors_->Messages(), atStart);
 }
 
 void AppTest::exitClosesTheMainWindowAndEndsTheLoop() {

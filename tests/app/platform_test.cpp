@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,14 @@
 #include "platform/string_grid.h"
 #include "store/error.h"
 #include "support/qtest_extra.h"
+
+namespace {
+
+QString Failure(const std::function<void()>& load) {
+  return QString::fromStdString(mirtal::test::ThrownMessage<mirtal::Error>(load));
+}
+
+}  // namespace
 
 class PlatformTest : public QObject {
   Q_OBJECT
@@ -123,25 +133,25 @@ class PlatformTest : public QObject {
   // A picture read ahead is taken once, with the failure of its read raised on the
   // taker's side; the next load of it reads the file again.
   void preloadedPicturesAreTakenOnceAndFailLikeALoad() {
-    const QString menu = QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg");
-    const QString missing = QStringLiteral(MIRTAL_SOURCE_DIR "/data/no-such.jpg");
+    const std::string menu = MIRTAL_SOURCE_DIR "/data/menu.jpg";
+    const std::string missing = MIRTAL_SOURCE_DIR "/data/no-such.jpg";
     int reads = 0;
-    mirtal::Preload(QStringLiteral("test"), menu, 5, [&reads, menu] {
+    mirtal::Preload("test", menu, 5, [&reads, menu] {
       ++reads;
-      return mirtal::LoadJpeg(menu, 5);
+      return mirtal::DecodeJpeg(menu, 5);
     });
-    mirtal::Preload(QStringLiteral("test"), missing, -1,
-                    [missing] { return mirtal::LoadJpeg(missing); });
+    mirtal::Preload("test", missing, -1, [missing] { return mirtal::DecodeJpeg(missing); });
     mirtal::RunPreloads([] {}).wait();
-    const std::optional<QImage> first = mirtal::TakePreloaded(QStringLiteral("test"), menu, 5);
+    std::optional<mirtal::RawPicture> first = mirtal::TakePreloaded("test", menu, 5);
     QVERIFY(first);
-    QCOMPARE(first->size(), QSize(650, 5));
+    QCOMPARE(mirtal::ToImage(std::move(*first)),
+             mirtal::LoadJpeg(QString::fromStdString(menu)).copy(0, 0, 650, 5));
     QCOMPARE(reads, 1);
-    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 5));
-    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), menu, 6));
-    QCOMPARE_THROW_MSG(mirtal::TakePreloaded(QStringLiteral("test"), missing, -1), std::exception,
-                       QStringLiteral("Cannot open file ") + missing);
-    QVERIFY(!mirtal::TakePreloaded(QStringLiteral("test"), missing, -1));
+    QVERIFY(!mirtal::TakePreloaded("test", menu, 5));
+    QVERIFY(!mirtal::TakePreloaded("test", menu, 6));
+    QCOMPARE_THROW_MSG(mirtal::TakePreloaded("test", missing, -1), std::exception,
+                       QStringLiteral("Cannot open file ") + QString::fromStdString(missing));
+    QVERIFY(!mirtal::TakePreloaded("test", missing, -1));
   }
 
   void jpegDecodesOnlyTheRowsAskedFor() {
@@ -152,6 +162,67 @@ class PlatformTest : public QObject {
     QCOMPARE(top.size(), QSize(650, 428));
     QCOMPARE(top, whole.copy(0, 0, 650, 428));
     QCOMPARE(mirtal::LoadJpeg(path, 900).size(), QSize(650, 500));
+  }
+
+  // Qt's own reader is a second opinion on both shipped pictures: the grey menu
+  // texture stays one byte a pixel, also as the pixmap the menu shows, and the
+  // colour emblem comes as 32-bit pixels.
+  void jpegPicturesMatchQtsReaderInTheirOwnFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("format");
+    QTest::newRow("menu texture") << "menu.jpg" << int(QImage::Format_Grayscale8);
+    QTest::newRow("emblem") << "emblem.jpg" << int(QImage::Format_RGB32);
+  }
+  void jpegPicturesMatchQtsReaderInTheirOwnFormat() {
+    QFETCH(QString, name);
+    QFETCH(int, format);
+    const QString path = QStringLiteral(MIRTAL_SOURCE_DIR "/data/") + name;
+    const QImage image = mirtal::LoadJpeg(path);
+    QCOMPARE(int(image.format()), format);
+    QImageReader reader(path, "jpeg");
+    const QImage other = reader.read().convertToFormat(image.format());
+    QVERIFY2(!other.isNull(), qPrintable(reader.errorString()));
+    QVERIFY(image == other);
+    QVERIFY(mirtal::LoadJpegPixmap(path).toImage() == image);
+  }
+
+  // A file checked for later decoding fails at once as a load of it would, and is
+  // then decoded from the bytes it read, whatever became of the file.
+  void jpegFileFailsWhenCheckedAsALoadFails_data() {
+    QFile menu(QStringLiteral(MIRTAL_SOURCE_DIR "/data/menu.jpg"));
+    QVERIFY(menu.open(QIODevice::ReadOnly));
+    const QByteArray whole = menu.readAll();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("not a JPEG") << QByteArray("GIF89a, not a JPEG") << true;
+    QTest::newRow("start marker alone") << QByteArray("\xFF\xD8", 2) << true;
+    QTest::newRow("cut inside the header") << whole.left(95) << true;
+  }
+  void jpegFileFailsWhenCheckedAsALoadFails() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, present);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.jpg"));
+    if (present) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    const QString failure = Failure([&] { mirtal::LoadJpeg(path); });
+    QVERIFY(failure.startsWith(present ? "JPEG error #" : "Cannot open file "));
+    QCOMPARE(Failure([&] { mirtal::JpegFile{path}; }), failure);
+  }
+
+  void jpegFileDecodesTheBytesItChecked() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emblem.jpg"));
+    QVERIFY(QFile::copy(QStringLiteral(MIRTAL_SOURCE_DIR "/data/emblem.jpg"), path));
+    const QImage loaded = mirtal::LoadJpeg(path);
+    const mirtal::JpegFile checked(path);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(checked.Decode() == loaded);
   }
 
   // A small picture whose header claims another size: nothing is made for a picture

@@ -1,4 +1,6 @@
-// Prints the decimal separator that the program reads from the regional setting.
+// Prints the decimal separator that the program reads from the regional setting;
+// given the expected one, also ends with 1 when it differs (a program run under Wine
+// gives no output back).
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  std::printf("separator=[%c]\n", mirtal::SystemDecimalSeparator());
-  return 0;
+  const char separator = mirtal::SystemDecimalSeparator();
+  std::printf("separator=[%c]\n", separator);
+  return argc > 1 && argv[1][0] != separator ? 1 : 0;
 }

@@ -24,6 +24,7 @@
 #include "dispersion/map_export.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/qtest_extra.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
@@ -614,6 +615,7 @@ class ConcentrationMapWindowTest : public QObject {
     SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
     form->ExportButton->click();
     QVERIFY(errors_->Messages().isEmpty());
+    QSKIP_WITHOUT_POPPLER();
     const QString info = Run(MIRTAL_PDFINFO, {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(info));

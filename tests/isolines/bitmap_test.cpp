@@ -86,6 +86,16 @@ class BitmapTest : public QObject {
         mirtal::test::ThrownMessage<mirtal::Error>([&] { mirtal::LoadBitmap(path); }));
   }
 
+  // The same file only checked, as start-up checks the backdrop.
+  static QString CheckFailure(const QString& path) {
+    try {
+      mirtal::BitmapFile{path};
+    } catch (const mirtal::Error& e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("(checked)");
+  }
+
  private slots:
   void loads_data() {
     QTest::addColumn<QByteArray>("bytes");
@@ -221,7 +231,9 @@ class BitmapTest : public QObject {
   void loads() {
     QFETCH(QByteArray, bytes);
     QFETCH(QImage, expected);
-    const QImage image = mirtal::LoadBitmap(Write(QStringLiteral("picture.bmp"), bytes));
+    const QString path = Write(QStringLiteral("picture.bmp"), bytes);
+    const QImage image = mirtal::LoadBitmap(path);
+    QVERIFY(mirtal::BitmapFile(path).Decode() == image);
     QCOMPARE(image.size(), expected.size());
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
@@ -271,16 +283,51 @@ class BitmapTest : public QObject {
 
   void rejects() {
     QFETCH(QByteArray, bytes);
-    QCOMPARE(Failure(Write(QStringLiteral("bad.bmp"), bytes)),
-             QStringLiteral("Bitmap image is not valid"));
+    const QString path = Write(QStringLiteral("bad.bmp"), bytes);
+    QCOMPARE(Failure(path), QStringLiteral("Bitmap image is not valid"));
+    QCOMPARE(CheckFailure(path), QStringLiteral("Bitmap image is not valid"));
+  }
+
+  // A checked file is read when its picture is asked for, from the file it opened, so
+  // what changed in between shows; run-length data, whose validity lies in its runs,
+  // was read at the check.
+  void checkedFileIsReadWhenAskedFor_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QImage>("expected");
+    BmpFile changed = Valid24();
+    changed.pixels = Bgr({kF, kE, kD}) + Raw({0, 0, 0}) + Bgr({kC, kB, kA}) + Raw({0, 0, 0});
+    QTest::newRow("uncompressed") << Valid24().Bytes() << changed.Bytes()
+                                  << Rows(3, {{kC, kB, kA}, {kF, kE, kD}});
+    QTest::newRow("run-length") << Palette8(2, 1, 1, Raw({2, 1, 0, 1})).Bytes()
+                                << Palette8(2, 1, 1, Raw({2, 2, 0, 1})).Bytes()
+                                << Rows(2, {{kB, kB}});
+    QTest::newRow("cut short since") << Valid24().Bytes() << Valid24().Bytes().left(60) << QImage();
+  }
+  void checkedFileIsReadWhenAskedFor() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QImage, expected);
+    const QString path = Write(QStringLiteral("later.bmp"), before);
+    mirtal::BitmapFile checked(path);
+    Write(QStringLiteral("later.bmp"), after);
+    if (expected.isNull()) {
+      QVERIFY_THROWS_EXCEPTION(mirtal::Error, checked.Decode());
+      return;
+    }
+    QVERIFY(checked.Decode() == expected);
   }
 
   void cannotOpen() {
     QCOMPARE(Failure(dir_.filePath(QStringLiteral("none.bmp"))),
              QStringLiteral("Cannot open file ") + dir_.filePath(QStringLiteral("none.bmp")));
+    QCOMPARE(CheckFailure(dir_.filePath(QStringLiteral("none.bmp"))),
+             Failure(dir_.filePath(QStringLiteral("none.bmp"))));
     QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("folder.bmp")));
     QCOMPARE(Failure(dir_.filePath(QStringLiteral("folder.bmp"))),
              QStringLiteral("Cannot open file ") + dir_.filePath(QStringLiteral("folder.bmp")));
+    QCOMPARE(CheckFailure(dir_.filePath(QStringLiteral("folder.bmp"))),
+             Failure(dir_.filePath(QStringLiteral("folder.bmp"))));
   }
 
   // Qt's own reader serves as a second opinion on the shipped backdrop.

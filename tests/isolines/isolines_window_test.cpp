@@ -151,22 +151,30 @@ class IsolinesWindowTest : public QObject {
     QVERIFY(errors.Messages().isEmpty());
   }
 
+  // The backdrop's errors show as the window is made, before anything else; one that
+  // was whole then but is cut short before the window is first shown shows there.
   void failsAtStartUp_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("folder");
+    QTest::addColumn<QByteArray>("later");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no file") << QByteArray() << false << QStringLiteral("Cannot open file 1.bmp.");
+    QTest::newRow("no file") << QByteArray() << false << QByteArray()
+                             << QStringLiteral("Cannot open file 1.bmp.");
     QTest::newRow("a folder of that name")
-        << QByteArray() << true << QStringLiteral("Cannot open file 1.bmp.");
-    QTest::newRow("not a bitmap") << QByteArray("GIF89a, not a bitmap") << false
+        << QByteArray() << true << QByteArray() << QStringLiteral("Cannot open file 1.bmp.");
+    QTest::newRow("not a bitmap") << QByteArray("GIF89a, not a bitmap") << false << QByteArray()
                                   << QStringLiteral("Bitmap image is not valid.");
-    QTest::newRow("empty file") << QByteArray("") << false
+    QTest::newRow("empty file") << QByteArray("") << false << QByteArray()
                                 << QStringLiteral("Bitmap image is not valid.");
+    const QByteArray whole = mirtal::test::Bmp24(524, 457, [](int, int) { return qRgb(9, 9, 9); });
+    QTest::newRow("cut short after the window was made")
+        << whole << false << whole.left(60) << QStringLiteral("Bitmap image is not valid.");
   }
 
   void failsAtStartUp() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, folder);
+    QFETCH(QByteArray, later);
     QFETCH(QString, message);
     WorkingFolder work;
     if (folder) {
@@ -176,12 +184,18 @@ class IsolinesWindowTest : public QObject {
     }
     mirtal::test::ErrorRecorder errors;
     TForm9 form;
-    QCOMPARE(errors.Messages(), QStringList{message});
+    if (later.isNull()) {
+      QCOMPARE(errors.Messages(), QStringList{message});
+    } else {
+      QCOMPARE(errors.Messages(), QStringList());
+      mirtal::test::WriteFile(work.FilePath(QStringLiteral("1.bmp")), later);
+    }
 
-    // No curves: a blank picture of the area's size with the star alone.
-    QCOMPARE(form.Picture().size(), QSize(524, 457));
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(errors.Messages(), QStringList{message});
+    // No curves: a blank picture of the area's size with the star alone.
+    QCOMPARE(form.Picture().size(), QSize(524, 457));
     const QImage first = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage second = form.PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QVERIFY(first == second);

@@ -1,15 +1,11 @@
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QStackedBarSeries>
 #include <QTimer>
-#include <QValueAxis>
 #include <QtTest>
 
 #include <memory>
 
+#include "qcustomplot.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "support/shipped_reference.h"
@@ -317,27 +313,27 @@ void RiskWindowTest::diagramShowsRiskValuesAtEachShowing() {
   for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], first[k]);
 
   // The drawing: bar k in category "k" with legend colour k, values from 0.
-  const auto series = chart->Chart()->series();
-  QCOMPARE(series.size(), 1);
-  auto* bars = qobject_cast<QStackedBarSeries*>(series.first());
-  QVERIFY(bars);
-  QCOMPARE(bars->count(), 8);
+  QCustomPlot* plot = chart->Chart();
+  QCOMPARE(plot->plottableCount(), 8);
+  const QColor legend[8] = {QColor(0, 128, 0),   QColor(0, 0, 255),   QColor(255, 0, 0),
+                            QColor(255, 0, 255), QColor(255, 255, 0), QColor(0, 255, 255),
+                            QColor(128, 0, 0),   QColor(0, 255, 0)};
   for (int k = 1; k <= 8; ++k) {
-    QBarSet* set = bars->barSets()[k - 1];
-    QCOMPARE(set->at(k - 1), first[k]);
-    QCOMPARE(set->sum(), first[k]);
+    auto* bars = qobject_cast<QCPBars*>(plot->plottable(k - 1));
+    QVERIFY(bars);
+    QCOMPARE(bars->data()->size(), 1);
+    QCOMPARE(bars->data()->at(0)->key, double(k));
+    QCOMPARE(bars->data()->at(0)->value, first[k]);
+    QCOMPARE(bars->brush().color(), legend[k - 1]);
   }
-  QCOMPARE(bars->barSets()[0]->color(), QColor(0, 128, 0));
-  QCOMPARE(bars->barSets()[7]->color(), QColor(0, 255, 0));
-  const auto categories = chart->Chart()->axes(Qt::Horizontal);
-  QCOMPARE(categories.size(), 1);
-  QCOMPARE(qobject_cast<QBarCategoryAxis*>(categories.first())->categories(),
-           (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
-  const auto values = chart->Chart()->axes(Qt::Vertical);
-  QCOMPARE(values.size(), 1);
-  auto* axis = qobject_cast<QValueAxis*>(values.first());
-  QCOMPARE(axis->min(), 0.0);
-  QVERIFY(axis->max() >= 1.0);
+  auto* categories = dynamic_cast<QCPAxisTickerText*>(plot->xAxis->ticker().data());
+  QVERIFY(categories);
+  QCOMPARE(categories->ticks().values(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+  QCOMPARE(plot->xAxis->range(), QCPRange(0.5, 8.5));
+  QCOMPARE(plot->yAxis->range(), QCPRange(0, 1));
+  // The value axis speaks the program's decimal separator.
+  QCOMPARE(plot->yAxis->tickVectorLabels(),
+           (QVector<QString>{"0,0", "0,2", "0,4", "0,6", "0,8", "1,0"}));
 
   // The same values again without a calculation; new ones after it.
   Form10->Button1->click();
@@ -349,8 +345,8 @@ void RiskWindowTest::diagramShowsRiskValuesAtEachShowing() {
   Form10->Show();
   QCOMPARE(chart->PointCount(), 8);
   for (int k = 1; k <= 8; ++k) QCOMPARE(chart->Values(0)[k - 1], k / 10.0);
-  QCOMPARE(chart->Chart()->axes().size(), 2);
-  QCOMPARE(chart->Chart()->series().size(), 1);
+  QCOMPARE(plot->plottableCount(), 8);
+  QCOMPARE(plot->yAxis->range(), QCPRange(0, 0.8));
   QCOMPARE(errors_->Messages(), QStringList());
 }
 

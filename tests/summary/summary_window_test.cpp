@@ -10,6 +10,7 @@
 
 #include "summary/report_file.h"
 #include "summary/summary_window.h"
+#include "support/qtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
@@ -246,7 +247,7 @@ class SummaryWindowTest : public QObject {
     QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System), files);
 
     // The next report is suggested in the folder of the last one.
-    const QString reports = QString::fromStdString((folder_->Path() / "reports").string());
+    const QString reports = QDir(Dir()).filePath(QStringLiteral("reports"));
     QVERIFY(QDir().mkpath(reports));
     dialog.answer = reports + "/a.csv";
     form_->Button2->click();
@@ -323,6 +324,7 @@ class SummaryWindowTest : public QObject {
     QCOMPARE(errors_->Messages(), QStringList{});
     QCOMPARE(folder_->StoreBytes(), before);
 
+    QSKIP_WITHOUT_POPPLER();
     const QStringList pages = PdfPages(dir + "/итог.pdf");
     QCOMPARE(pages.size(), 1);
     const QStringList lines = Lines(pages[0]);
@@ -362,6 +364,7 @@ class SummaryWindowTest : public QObject {
     form_->Show();
     form_->Button2->click();
     QCOMPARE(errors_->Messages(), QStringList{});
+    QSKIP_WITHOUT_POPPLER();
     const QStringList pages = PdfPages(dir + "/long.pdf");
     QVERIFY(pages.size() >= 2);
     for (int p = 0; p < pages.size(); ++p) {
@@ -383,6 +386,7 @@ class SummaryWindowTest : public QObject {
     errors_->Clear();
     form_->Button2->click();
     QCOMPARE(errors_->Messages(), QStringList{});
+    QSKIP_WITHOUT_POPPLER();
     const QStringList pages = PdfPages(dir + "/part.pdf");
     QCOMPARE(pages.size(), 1);
     const QString text = pages[0].simplified();
@@ -417,7 +421,9 @@ class SummaryWindowTest : public QObject {
     UseDialog(dialog);
     form_->Show();
     form_->Button2->click();
-    QCOMPARE(errors_->Messages(), QStringList{Q("Unable to write to ") + dir + "/" + target + "."});
+    // The path as the system writes it (backslashes on Windows).
+    QCOMPARE(errors_->Messages(), QStringList{Q("Unable to write to ") +
+                                              QDir::toNativeSeparators(dir + "/" + target) + "."});
     QVERIFY(form_->isVisible());
     QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
     QVERIFY(QDir(dir + Q("/папка.pdf")).isEmpty());

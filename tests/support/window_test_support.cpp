@@ -1,5 +1,7 @@
 #include "support/window_test_support.h"
 
+#include <QDir>
+
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +31,8 @@ ProgramFolder::ProgramFolder(bool shipData) {
 }
 
 ProgramFolder::~ProgramFolder() {
+  // Windows cannot remove the working folder.
+  if (QDir::current() == QDir(dir_.path())) QDir::setCurrent(QDir::tempPath());
   SetProgramFolder(".");
   SetDecimalSeparator('.');
 }

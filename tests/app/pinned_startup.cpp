@@ -1,0 +1,253 @@
+// Starts the real program again and again pinned to one core, under an X server of
+// its own, asks its main window to close as a window manager would, and requires it
+// to end within a few seconds each time without a threading warning from Qt. A start
+// whose main window ignores its events never ends.
+//
+//   pinned_startup <program> <starts> [seconds to end after the close request]
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+pid_t g_server = -1;  // ended on every way out
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "pinned_startup: %s\n", what.c_str());
+  if (g_server > 0) ::kill(g_server, SIGTERM);
+  std::exit(1);
+}
+
+// What a pipe holds until its writer closes it, the deadline passes or, when asked, a
+// line has ended.
+std::string Drain(int fd, Clock::time_point deadline, bool line = false) {
+  std::string text;
+  char buffer[4096];
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (line && text.find('\n') != std::string::npos) break;
+  }
+  return text;
+}
+
+// An X server on a display number it picks itself, so that tests running side by
+// side do not collide; it ends with this process.
+struct Server {
+  pid_t pid = -1;
+  std::string display;
+
+  Server() {
+    int fds[2];
+    if (::pipe(fds) != 0) Fail("no pipe");
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      // It tries display numbers until one is free and says so for each taken one.
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    g_server = pid;
+    ::close(fds[1]);
+    // Xvfb writes the number it took once it listens, and keeps the pipe open.
+    std::string number = Drain(fds[0], Clock::now() + std::chrono::seconds(20), true);
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    if (number.empty()) Fail("Xvfb did not start (is it installed?)");
+    display = ":" + number;
+  }
+  ~Server() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+class Display {
+ public:
+  explicit Display(const std::string& name) {
+    connection_ = xcb_connect(name.c_str(), nullptr);
+    if (xcb_connection_has_error(connection_)) Fail("cannot connect to " + name);
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    pid_ = Atom("_NET_WM_PID");
+    protocols_ = Atom("WM_PROTOCOLS");
+    delete_ = Atom("WM_DELETE_WINDOW");
+  }
+  ~Display() { xcb_disconnect(connection_); }
+
+  // The shown top-level window of that process, once it has one.
+  std::optional<xcb_window_t> ShownWindowOf(pid_t pid) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (!tree) return std::nullopt;
+    std::optional<xcb_window_t> found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree) && !found; ++k) {
+      const xcb_window_t w = children[k];
+      xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+          connection_, xcb_get_window_attributes(connection_, w), nullptr);
+      const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(attributes);
+      if (!shown) continue;
+      xcb_get_property_reply_t* property = xcb_get_property_reply(
+          connection_, xcb_get_property(connection_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+      if (property && xcb_get_property_value_length(property) == 4 &&
+          *static_cast<std::uint32_t*>(xcb_get_property_value(property)) ==
+              static_cast<std::uint32_t>(pid))
+        found = w;
+      std::free(property);
+    }
+    std::free(tree);
+    return found;
+  }
+
+  // What a window manager sends when the user clicks the title bar's close box.
+  void RequestClose(xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols_;
+    message.data.data32[0] = delete_;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    if (!reply) Fail(std::string("no atom ") + name);
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+  }
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+  xcb_atom_t pid_ = 0, protocols_ = 0, delete_ = 0;
+};
+
+// The first core this test may run on; the program is pinned to it alone.
+int OneCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) return cpu;
+  return 0;
+}
+
+bool Ended(pid_t pid, Clock::time_point deadline, int* status) {
+  while (Clock::now() < deadline) {
+    if (::waitpid(pid, status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 3) Fail("usage: pinned_startup <program> <starts> [seconds]");
+  const std::filesystem::path program = std::filesystem::absolute(argv[1]);
+  const int starts = std::atoi(argv[2]);
+  const auto grace =
+      std::chrono::milliseconds(static_cast<long>(1000 * (argc > 3 ? std::atof(argv[3]) : 5.0)));
+  const int core = OneCore();
+
+  Server server;
+  Display display(server.display);
+  ::setenv("DISPLAY", server.display.c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+  for (int start = 1; start <= starts; ++start) {
+    const std::string which = "start " + std::to_string(start) + " of " + std::to_string(starts);
+    int err[2];
+    if (::pipe(err) != 0) Fail("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(core, &set);
+      ::sched_setaffinity(0, sizeof set, &set);
+      ::dup2(err[1], STDERR_FILENO);
+      ::close(err[0]);
+      ::close(err[1]);
+      // The program finds its files in its own folder and the backdrop in the working one.
+      if (::chdir(program.parent_path().c_str()) != 0) std::_Exit(126);
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(err[1]);
+    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+
+    std::optional<xcb_window_t> window;
+    int status = 0;
+    bool ended = false;
+    const auto shownBy = Clock::now() + std::chrono::seconds(30);
+    while (!window && Clock::now() < shownBy) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      window = display.ShownWindowOf(pid);
+      if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (window) {
+      display.RequestClose(*window);
+      ended = Ended(pid, Clock::now() + grace, &status);
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    const std::string output = Drain(err[0], Clock::now() + std::chrono::seconds(1));
+    ::close(err[0]);
+
+    if (!window && ended) Fail(which + ": the program ended before showing its window\n" + output);
+    if (!window) Fail(which + ": no main window within 30 s\n" + output);
+    if (!ended)
+      Fail(which + ": still running " + std::to_string(grace.count()) +
+           " ms after the close request\n" + output);
+    if (output.find("main() thread") != std::string::npos)
+      Fail(which + ": Qt warns of its main thread\n" + output);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      Fail(which + ": the program did not end normally\n" + output);
+  }
+  std::printf("%d starts on core %d: each ended after its close request\n", starts, core);
+  return 0;
+}
