@@ -80,6 +80,16 @@ class ConcentrationMapWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!form.Calculating(), 120000);
   }
 
+  // One wind, from the south at 2 m/s, over a grid of `step` with the levels given.
+  static void SouthWind(TMapForm& form, const QString& step, const QString& levels) {
+    form.StepEdit->setText(step);
+    form.LevelsEdit->setText(levels);
+    form.OneDirectionButton->setChecked(true);
+    form.DirectionEdit->setText(QStringLiteral("180"));
+    form.OneSpeedButton->setChecked(true);
+    form.SpeedEdit->setText(QStringLiteral("2"));
+  }
+
   // A map so fine and with so many sources that it takes seconds on every core.
   static void MakeSlow(TMapForm& form) {
     form.StepEdit->setText(QStringLiteral("0,5"));
@@ -185,12 +195,7 @@ class ConcentrationMapWindowTest : public QObject {
   // A level so low that the grid stops widening at its node limit before the line closes.
   void aLineThatRunsIntoTheEdgeIsNamed() {
     auto form = Open();
-    form->StepEdit->setText(QStringLiteral("50"));
-    form->LevelsEdit->setText(QStringLiteral("0,0001; 0,001; 1"));
-    form->OneDirectionButton->setChecked(true);
-    form->DirectionEdit->setText(QStringLiteral("180"));
-    form->OneSpeedButton->setChecked(true);
-    form->SpeedEdit->setText(QStringLiteral("2"));
+    SouthWind(*form, QStringLiteral("50"), QStringLiteral("0,0001; 0,001; 1"));
     Calculate(*form);
     QVERIFY(errors_->Messages().isEmpty());
     QVERIFY(form->Outcome()->field.grid.Nodes() <= 4e6);
@@ -454,12 +459,7 @@ class ConcentrationMapWindowTest : public QObject {
   // above the maximum, so the grid has the least margin.
   void exportsTheGridAsCsv() {
     auto form = Open();
-    form->StepEdit->setText(QStringLiteral("100"));
-    form->LevelsEdit->setText(QStringLiteral("5; 10"));
-    form->OneDirectionButton->setChecked(true);
-    form->DirectionEdit->setText(QStringLiteral("180"));
-    form->OneSpeedButton->setChecked(true);
-    form->SpeedEdit->setText(QStringLiteral("2"));
+    SouthWind(*form, QStringLiteral("100"), QStringLiteral("5; 10"));
     Calculate(*form);
     const mirtal::MapGrid& grid = form->Outcome()->field.grid;
     QCOMPARE(grid.nx, 6 + 4 + 1);  // 524 m in whole 100 m steps and two steps each side
