@@ -70,6 +70,18 @@ double AxisFactor(double r, const FarFactor& far) {
   return (far.a * r + far.b) / ((far.c * r + far.d) * r + far.e);
 }
 
+// The highest axis term of one source over its speeds' terms at `distance` or farther. Each
+// axis rises up to Xmu and falls beyond it, so that is at the distance or at Xmu.
+double AxisBeyond(const SpeedTerm* terms, std::size_t speeds, double distance,
+                  const FarFactor& far) {
+  double highest = 0;
+  for (std::size_t u = 0; u < speeds; ++u) {
+    const double r = std::max(distance * terms[u].inverseXmu, 1.0);
+    highest = std::max(highest, terms[u].Cmu * AxisFactor(r, far));
+  }
+  return highest;
+}
+
 // The sine and cosine of an angle in degrees, exact at the four quarters.
 void SinCosDegrees(double degrees, double* s, double* c) {
   double a = std::fmod(degrees, 360.0);
@@ -446,17 +458,9 @@ Setup MakeSetup(const std::vector<MapSource>& sources, const MapWeather& weather
     for (std::size_t d = 0; d < s.ex.size(); ++d)
       s.bearings.push_back(std::atan2(s.ey[d], s.ex[d]));
     const std::size_t speeds = s.speeds.size();
-    for (std::size_t k = 0; k < sources.size(); ++k) {
-      for (int b = 0; b < kBuckets; ++b) {
-        double highest = 0;
-        for (std::size_t u = 0; u < speeds; ++u) {
-          const SpeedTerm& t = s.terms[k * speeds + u];
-          highest = std::max(
-              highest, t.Cmu * AxisFactor(std::max(BucketStart(b) * t.inverseXmu, 1.0), s.far));
-        }
-        s.envelope.push_back(highest);
-      }
-    }
+    for (std::size_t k = 0; k < sources.size(); ++k)
+      for (int b = 0; b < kBuckets; ++b)
+        s.envelope.push_back(AxisBeyond(&s.terms[k * speeds], speeds, BucketStart(b), s.far));
   }
   return s;
 }
@@ -541,18 +545,12 @@ std::vector<double> ScannedSpeeds(const std::vector<SourcePlume>& plumes, const 
 
 double AxisSumBeyond(const std::vector<SourcePlume>& plumes, const MapWeather& weather,
                      const std::vector<double>& speeds, const std::vector<double>& distances) {
-  // Each axis rises up to Xmu and falls beyond it, so its highest from a distance on is
-  // at that distance or at Xmu.
   const FarFactor far = FarFactorFor(weather.F);
+  std::vector<SpeedTerm> terms(speeds.size());
   double sum = 0;
   for (std::size_t k = 0; k < plumes.size(); ++k) {
-    double highest = 0;
-    for (const double u : speeds) {
-      const SpeedTerm t = TermAt(plumes[k], u);
-      highest =
-          std::max(highest, t.Cmu * AxisFactor(std::max(distances[k] * t.inverseXmu, 1.0), far));
-    }
-    sum += highest;
+    for (std::size_t u = 0; u < speeds.size(); ++u) terms[u] = TermAt(plumes[k], speeds[u]);
+    sum += AxisBeyond(terms.data(), terms.size(), distances[k], far);
   }
   return sum;
 }
