@@ -13,6 +13,15 @@ namespace {
 
 QString EmblemPath() { return mirtal::PathText(mirtal::ProgramFolder() / "emblem.jpg"); }
 
+// A caption that takes its text's size, measured when the box is first shown: the box
+// is made hidden at start-up, where measuring would load a font the menu does not use.
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text, QPoint at) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->move(at);
+  return label;
+}
+
 }  // namespace
 
 void TAboutBox::PreloadPicture() { mirtal::PreloadJpegFile(EmblemPath()); }
@@ -37,16 +46,14 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
   // the box is first shown.
   mirtal::Guarded([this] { emblem_ = std::make_unique<mirtal::JpegFile>(EmblemPath()); });
 
-  Version = mirtal::NewLabel(Panel1, QStringLiteral("Version"), QStringLiteral("Версия1.2"),
-                             QPoint(160, 16));
+  Version = Caption(Panel1, QStringLiteral("Version"), QStringLiteral("Версия1.2"), {160, 16});
   Credit1 = mirtal::NewWrappedLabel(Panel1, QStringLiteral("Credit1"),
                                     QStringLiteral("Расчет выбросов строительной площадки"),
                                     {8, 120, 161, 33}, Qt::AlignLeft | Qt::AlignVCenter);
   Credit2 = mirtal::NewWrappedLabel(Panel1, QStringLiteral("Credit2"),
                                     QStringLiteral("Экология строительства"), {128, 48, 121, 33},
                                     Qt::AlignHCenter | Qt::AlignTop);
-  Credit3 = mirtal::NewLabel(Panel1, QStringLiteral("Credit3"), QStringLiteral("Мирталь, 2026"),
-                             QPoint(120, 88));
+  Credit3 = Caption(Panel1, QStringLiteral("Credit3"), QStringLiteral("Мирталь, 2026"), {120, 88});
 
   OKButton =
       mirtal::NewButton(this, QStringLiteral("OKButton"), QStringLiteral("OK"), {111, 180, 75, 25});
@@ -55,6 +62,8 @@ TAboutBox::TAboutBox(QWidget* parent) : mirtal::TForm(parent) {
 }
 
 void TAboutBox::FirstShow() {
+  Version->adjustSize();
+  Credit3->adjustSize();
   if (!emblem_) return;
   const std::unique_ptr<mirtal::JpegFile> emblem = std::move(emblem_);
   QPixmap picture = mirtal::ToPixmap(emblem->Decode());

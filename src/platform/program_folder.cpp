@@ -97,6 +97,7 @@ void UseProgramFolder(const std::filesystem::path& folder, const std::filesystem
   CopyShippedStore(folder / ResultsStorePath().filename(), ResultsStorePath());
 }
 
+#ifdef _WIN32
 void RegisterShippedFonts() {
   const QDir fonts(PathText(ProgramFolder() / "fonts"));
   for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
@@ -109,6 +110,7 @@ void InstallShippedTranslation() {
     QCoreApplication::installTranslator(translator);
   else delete translator;
 }
+#endif
 
 void UseProgramFolder(const std::filesystem::path& folder) {
   UseProgramFolder(folder, IsInstalled(folder) ? UserDataFolder() : std::filesystem::path());

@@ -24,6 +24,7 @@ void UseProgramFolder(const std::filesystem::path& folder, const std::filesystem
 // The same with the user's data folder of this system, looked up only when needed.
 void UseProgramFolder(const std::filesystem::path& folder);
 
+#ifdef _WIN32
 // The fonts shipped in fonts/ beside the program (the Windows edition's Liberation
 // faces), made known to the application so that every system lays the windows out
 // alike. Nothing when the folder is not there.
@@ -32,5 +33,11 @@ void RegisterShippedFonts();
 // Qt's own texts in Russian from translations/qtbase_ru.qm beside the program, when
 // it is there.
 void InstallShippedTranslation();
+#else
+// Only the Windows edition ships fonts and Qt's texts beside the program; elsewhere the
+// faces are the system's, so start-up looks for neither.
+inline void RegisterShippedFonts() {}
+inline void InstallShippedTranslation() {}
+#endif
 
 }  // namespace mirtal

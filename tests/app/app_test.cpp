@@ -57,6 +57,12 @@ mirtal::TForm* WindowNamed(const QString& name) {
   return nullptr;
 }
 
+// The About box's captions, which take their texts' size once the box has been shown.
+void ExpectAboutCaptionsSizedToTheirTexts() {
+  QCOMPARE(AboutBox->Version->geometry(), QRect(QPoint(160, 16), AboutBox->Version->sizeHint()));
+  QCOMPARE(AboutBox->Credit3->geometry(), QRect(QPoint(120, 88), AboutBox->Credit3->sizeHint()));
+}
+
 int FormsOnScreenList() {
   int forms = 0;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -338,6 +344,7 @@ void AppTest::aboutBoxDecodesItsEmblemWhenFirstShown() {
   const QString emblem = QString::fromStdString((folder_->Path() / "emblem.jpg").string());
   QVERIFY(AboutBox->ProgramIcon->pixmap().toImage() == mirtal::LoadJpeg(emblem));
   QCOMPARE(AboutBox->ProgramIcon->geometry(), QRect(8, 8, 100, 100));
+  ExpectAboutCaptionsSizedToTheirTexts();
   QCOMPARE(errors_->Messages(), QStringList());
 }
 
@@ -368,6 +375,7 @@ void AppTest::startUpReportsEachBrokenPictureInTheWindowsOrder() {
   QCOMPARE(errors_->Messages(), atStart);
   QTimer::singleShot(0, AboutBox, [] { AboutBox->OKButton->click(); });
   AboutBox->ShowModal();
+  ExpectAboutCaptionsSizedToTheirTexts();
   QTimer::singleShot(0, Form9, [] { Form9->Button1->click(); });
   Form9->ShowModal();
   QCOMPARE(errors_->Messages(), atStart);
