@@ -102,11 +102,8 @@ class Reader {
 
  private:
   static double NumberOf(const std::string& key, std::string_view text) {
-    try {
-      return TextToNumber(text, kComma);
-    } catch (const Error&) {
-      throw Error("запись " + key + ": «" + std::string(text) + "» — не число");
-    }
+    if (const auto v = NumberIn(text, kComma)) return *v;
+    throw Error("запись " + key + ": «" + std::string(text) + "» — не число");
   }
 
   IniFile file_;
