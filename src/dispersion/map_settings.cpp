@@ -184,7 +184,6 @@ void WriteMapSettings(const std::filesystem::path& path, const MapSettings& sett
     if (file.Read("Sources", key).empty()) break;
     file.Write("Sources", key, "");
   }
-  file.Release();
 }
 
 }  // namespace mirtal
