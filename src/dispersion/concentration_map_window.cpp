@@ -512,14 +512,9 @@ void TMapForm::CalculateClick() {
   }
 
   const std::vector<mirtal::MapSource> sources = mirtal::EmittingSources(request, emission);
-  std::vector<mirtal::SourcePlume> plumes;
-  for (const mirtal::MapSource& s : sources) plumes.push_back(mirtal::PlumeOf(s, request.weather));
-  double nodes = 0;
-  const mirtal::LowestLine lowest{request.levels.front() * pdk, request.weather, request.wind};
-  const auto grid =
-      mirtal::GridOver(plan_.width() * settings.scale, plan_.height() * settings.scale,
-                       request.step, plumes, &nodes, &lowest);
-  if (!grid) throw Error(mirtal::TooManyNodes(request.step, nodes, separator));
+  const mirtal::MapGrid grid =
+      mirtal::RequestGrid(request, sources, pdk, plan_.width() * settings.scale,
+                          plan_.height() * settings.scale, separator);
 
   // The settings are kept with every calculation; a file that cannot be written only
   // costs them at the next start.
@@ -537,7 +532,7 @@ void TMapForm::CalculateClick() {
   run->clock.start();
   std::vector<TMapLevel> levels = MapLevels(request.levels);
   Run* r = run.get();
-  run->thread = std::thread([r, sources, request, grid = *grid, pdk, levels]() mutable {
+  run->thread = std::thread([r, sources, request, grid, pdk, levels]() mutable {
     try {
       mirtal::ConcentrationField field =
           mirtal::ComputeConcentrationMap(sources, request.weather, request.wind, grid,

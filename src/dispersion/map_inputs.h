@@ -63,4 +63,9 @@ std::string TooManyNodes(double step, double nodes, char separator);
 // The sources of the request with their emissions: the share of the second emission.
 std::vector<MapSource> EmittingSources(const MapRequest& request, double secondEmission);
 
+// The grid of the request over a plan of width × height m, wide enough for the lines of its
+// lowest level (a share of `pdk`) to close; fails with TooManyNodes when its step is too fine.
+MapGrid RequestGrid(const MapRequest& request, const std::vector<MapSource>& sources, double pdk,
+                    double width, double height, char separator);
+
 }  // namespace mirtal
