@@ -80,6 +80,14 @@ double Read(const QLineEdit* edit, const char* field) {
   return mirtal::FieldNumber(field, Utf8(edit->text()), mirtal::DecimalSeparator());
 }
 
+// The pollutants by their names in the store, "вещество k" for a name not there.
+void ListPollutants(QComboBox* box, const mirtal::PerPollutant<std::string>& names, int current) {
+  box->clear();
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
+    box->addItem(names[k].empty() ? QStringLiteral("вещество %1").arg(k) : Text(names[k]));
+  box->setCurrentIndex(current);
+}
+
 // The table's cell editor, which tells every keystroke, so a cell is checked as it is typed.
 class TypedCellDelegate final : public QStyledItemDelegate {
  public:
@@ -357,20 +365,13 @@ TMapForm::~TMapForm() { StopRun(); }
 void TMapForm::FormShow() {
   // The names come from the store, as the other windows show them.
   const int current = std::max(PollutantBox->currentIndex(), 0);
-  const mirtal::PerPollutant<std::string> names =
-      mirtal::ReadPollutantNames(mirtal::IniFile(mirtal::ResultsStorePath()));
-  PollutantBox->clear();
-  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
-    PollutantBox->addItem(names[k].empty() ? QStringLiteral("вещество %1").arg(k) : Text(names[k]));
-  PollutantBox->setCurrentIndex(current);
+  ListPollutants(PollutantBox,
+                 mirtal::ReadPollutantNames(mirtal::IniFile(mirtal::ResultsStorePath())), current);
 }
 
 void TMapForm::Fill(const mirtal::MapSettings& m) {
   const mirtal::MapRequest& r = m.request;
-  PollutantBox->clear();
-  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
-    PollutantBox->addItem(QStringLiteral("вещество %1").arg(k));
-  PollutantBox->setCurrentIndex(m.pollutant - 1);
+  ListPollutants(PollutantBox, {}, m.pollutant - 1);
   const QSignalBlocker block(SourcesGrid);
   SourcesGrid->setRowCount(static_cast<int>(r.sources.size()));
   for (std::size_t k = 0; k < r.sources.size(); ++k)
