@@ -397,9 +397,9 @@ void TMapForm::Fill(const mirtal::MapSettings& m) {
 
 void TMapForm::FillSourceRow(int row, const mirtal::MapSourceRow& s) {
   SourcesGrid->setItem(row, mirtal::kName, new QTableWidgetItem(Text(s.name)));
-  const double values[] = {s.X, s.Y, s.H, s.D, s.w0, s.Tg, s.share};
   for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
-    SourcesGrid->setItem(row, c, new QTableWidgetItem(Number(values[c - mirtal::kX])));
+    SourcesGrid->setItem(row, c,
+                         new QTableWidgetItem(Number(s.*mirtal::kSourceNumbers[c - mirtal::kX])));
 }
 
 void TMapForm::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
@@ -440,9 +440,8 @@ mirtal::MapSettings TMapForm::SettingsInFields() const {
     };
     mirtal::MapSourceRow s;
     s.name = cell(mirtal::kName);
-    double* values[] = {&s.X, &s.Y, &s.H, &s.D, &s.w0, &s.Tg, &s.share};
     for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
-      *values[c - mirtal::kX] = mirtal::TextToNumber(cell(c), separator);
+      s.*mirtal::kSourceNumbers[c - mirtal::kX] = mirtal::TextToNumber(cell(c), separator);
     r.sources.push_back(s);
   }
   r.weather.Tv = Read(TvEdit, "Температура воздуха Tv");

@@ -26,7 +26,7 @@ std::string Number(double v) { return NumberText(v, kComma); }
 
 std::string SourceText(const MapSourceRow& s) {
   std::string text;
-  for (const double v : {s.X, s.Y, s.H, s.D, s.w0, s.Tg, s.share}) text += Number(v) + "; ";
+  for (const auto number : kSourceNumbers) text += Number(s.*number) + "; ";
   return text + s.name;
 }
 
@@ -89,10 +89,10 @@ class Reader {
     const std::string text = Text("Sources", key);
     std::string_view rest = text;
     MapSourceRow s;
-    for (double* v : {&s.X, &s.Y, &s.H, &s.D, &s.w0, &s.Tg, &s.share}) {
+    for (const auto number : kSourceNumbers) {
       const std::size_t end = rest.find(';');
       if (end == std::string_view::npos) throw Error("запись источника " + key + " неполна");
-      *v = NumberOf(key, rest.substr(0, end));
+      s.*number = NumberOf(key, rest.substr(0, end));
       rest.remove_prefix(end + 1);
     }
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
