@@ -569,11 +569,7 @@ void TMapForm::PollRun() {
   const double seconds = run.clock.elapsed() / 1000.0;
   std::unique_ptr<Run> done = std::move(run_);
   done->thread.join();
-  poll_.stop();
-  ProgressBar->setVisible(false);
-  AbortButton->setVisible(false);
-  ExportButton->setEnabled(true);
-  CheckCells();
+  ShowIdle();
   if (done->failure) {
     ResultLabel->setText(resultText_);
     std::rethrow_exception(done->failure);
@@ -644,11 +640,15 @@ void TMapForm::StopRun() {
   run_->progress.cancel = true;
   run_->thread.join();
   run_.reset();
+  ShowIdle();
+  ShowStopped();
+}
+
+void TMapForm::ShowIdle() {
   poll_.stop();
   ProgressBar->setVisible(false);
   AbortButton->setVisible(false);
   ExportButton->setEnabled(true);
-  ShowStopped();
   CheckCells();
 }
 
