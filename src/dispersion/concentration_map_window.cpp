@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <string>
 
-#include "dispersion/dispersion.h"
 #include "dispersion/map_export.h"
 #include "isolines/isolines.h"
 #include "platform/bitmap.h"
@@ -469,9 +468,7 @@ void TMapForm::AddSourceClick() {
   {
     const QSignalBlocker block(SourcesGrid);
     SourcesGrid->insertRow(row);
-    FillSourceRow(row,
-                  {"Источник " + std::to_string(row + 1), star.x, star.y, mirtal::kSourceHeight,
-                   mirtal::kMouthDiameter, mirtal::kExitVelocity, mirtal::kGasTemperature, 0});
+    FillSourceRow(row, mirtal::SiteSourceRow("Источник " + std::to_string(row + 1), star, 0));
   }
   SourcesGrid->setCurrentCell(row, mirtal::kName);
   CheckCells();

@@ -141,13 +141,17 @@ PlanPoint PixelOnPlan(double px, double py, double height, double scale) {
   return {(px + 0.5) * scale, (height - py - 0.5) * scale};
 }
 
+MapSourceRow SiteSourceRow(std::string name, PlanPoint at, double share) {
+  return {std::move(name), at.x, at.y, kSourceHeight, kMouthDiameter, kExitVelocity,
+          kGasTemperature, share};
+}
+
 MapSettings DefaultMapSettings(double starX, double starY, double pictureHeight) {
   MapSettings m;
   m.starX = starX;
   m.starY = starY;
   const PlanPoint star = PixelOnPlan(starX, starY, pictureHeight, m.scale);
-  m.request.sources = {{"Источник 1", star.x, star.y, kSourceHeight, kMouthDiameter, kExitVelocity,
-                        kGasTemperature, 100}};
+  m.request.sources = {SiteSourceRow("Источник 1", star, 100)};
   m.request.levels = kDefaultLevels;
   return m;
 }
