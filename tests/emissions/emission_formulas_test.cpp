@@ -5,15 +5,14 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {
@@ -505,13 +504,6 @@ class TotalsStore : public testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string Bytes(const std::filesystem::path& p) const {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   std::filesystem::path dir_;
 };
 
@@ -525,7 +517,7 @@ TEST_F(TotalsStore, WritesSixteenEntriesRoundedToThousandths) {
   s.AnnualTotals[8] = 7;
   IniFile store(dir_ / "ridazoVI.ini");
   WriteTotals(store, s.SecondTotals, s.AnnualTotals, ',');
-  EXPECT_EQ(Bytes(dir_ / "ridazoVI.ini"),
+  EXPECT_EQ(test::FileBytes(dir_ / "ridazoVI.ini"),
             "[Sec]\r\n1=2,464\r\n2=-0,063\r\n3=0\r\n4=0,079\r\n5=0,063\r\n6=0\r\n7=0\r\n8=0\r\n"
             "[God]\r\n1=0,063\r\n2=0\r\n3=0\r\n4=0,241\r\n5=0,452\r\n6=0\r\n7=0\r\n8=7\r\n");
 }

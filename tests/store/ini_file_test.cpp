@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "store/error.h"
+#include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {
@@ -26,12 +26,7 @@ class IniFileTest : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string Bytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes() const { return test::FileBytes(path_); }
 
   fs::path dir_;
   fs::path path_;

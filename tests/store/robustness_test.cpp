@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "store/ini_file.h"
+#include "support/file_bytes.h"
 
 namespace mirtal {
 namespace {
@@ -27,13 +28,6 @@ fs::path FreshDir(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // Every (section, key) that the file seems to name, to compare before and after.
@@ -117,7 +111,7 @@ TEST(StoreFile, TheFirstSectionAndKeyCountAndLongValuesAreCut) {
   EXPECT_EQ(ini.Read("Naz", "1"), std::string(2047, 'n'));
   ini.Write("Sec", "1", "new");
   EXPECT_EQ(ini.Read("Sec", "1"), "new");
-  EXPECT_NE(Bytes(path).find("1=second\r\n"), std::string::npos);
+  EXPECT_NE(test::FileBytes(path).find("1=second\r\n"), std::string::npos);
   fs::remove_all(dir);
 }
 
