@@ -24,6 +24,7 @@
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
@@ -33,16 +34,6 @@ using namespace std::chrono_literals;
 
 class WritersTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mirtal-writers-" + std::to_string(std::random_device{}()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = dir_ / "ridazoVI.ini";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -54,8 +45,9 @@ class WritersTest : public testing::Test {
   }
   const std::set<std::string> kStoreAndLock = {"ridazoVI.ini", "ridazoVI.ini.lock"};
 
-  fs::path dir_;
-  fs::path path_;
+  const test::TemporaryStore folder_;
+  const fs::path dir_ = folder_.Folder();
+  const fs::path path_ = folder_.Path();
 };
 
 // One process's writers exclude each other as well as other processes' do.
