@@ -12,8 +12,7 @@ endfunction()
 # Fails the configuration when `target`, or any target it links, directly or through
 # the INTERFACE links of what it links, names Qt; `chain` is the path that got there.
 function(_mirtal_refuse_qt target chain)
-  set(visited ${_mirtal_visited})
-  if(target IN_LIST visited)
+  if(target IN_LIST _mirtal_visited)
     return()
   endif()
   list(APPEND _mirtal_visited ${target})

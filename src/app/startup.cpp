@@ -5,7 +5,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -24,7 +23,6 @@
 #include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
-#include "store/ini_file.h"
 #include "store/numbers.h"
 #include "summary/summary_window.h"
 

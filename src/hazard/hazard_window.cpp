@@ -69,8 +69,9 @@ void TForm6::Button2Click() {
   const char sep = mirtal::DecimalSeparator();
   // A handle of its own for every calculation, so a repeated one still writes.
   mirtal::IniFile store(mirtal::ResultsStorePath());
+  mirtal::PollutantValues kop;
   const mirtal::HazardTotals totals = mirtal::CalculateHazard(
-      store, inputs_, sep, kop_,
+      store, inputs_, sep, kop,
       [this](int i, const std::string& text) { StringGrid1->SetCell(kKopColumn, i, Text(text)); });
   StringGrid1->SetCell(2, kTotalRow,
                        Text(mirtal::ScaledText(mirtal::kTenThousandths, totals.Emission(), sep)));

@@ -29,9 +29,8 @@ class TForm6 final : public mirtal::TForm {
   void Button1Click();
 
  private:
-  // What the last showing read and what the last calculation computed.
+  // What the last showing read, for the calculations that follow.
   mirtal::HazardInputs inputs_;
-  mirtal::PollutantValues kop_;
 };
 
 // Built at its first use.

@@ -46,9 +46,8 @@ TForm9::TForm9(QWidget* parent) : mirtal::TForm(parent) {
                               {384, 472, 145, 25});
   mirtal::ConnectHandler(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
 
-  Button2 = new QPushButton(QStringLiteral("Расчётная карта…"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(231, 472, 145, 25);
+  Button2 = mirtal::NewButton(this, QStringLiteral("Button2"), QStringLiteral("Расчётная карта…"),
+                              {231, 472, 145, 25});
   mirtal::ConnectHandler(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
 
   mirtal::Guarded([this] { FormCreate(); });

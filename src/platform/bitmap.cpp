@@ -90,6 +90,8 @@ struct Header {
   qsizetype bitsOffset = 0;
 };
 
+bool RunLength(const Header& h) { return h.compression == kRle4 || h.compression == kRle8; }
+
 Header ReadHeader(const Reader& in) {
   if (!in.Has(0, 18) || in.U8(0) != 'B' || in.U8(1) != 'M') NotValid();
   Header h;
@@ -139,7 +141,7 @@ Header ReadHeader(const Reader& in) {
       NotValid();
   }
   // Run-length rows always run from the bottom up.
-  if ((h.compression == kRle4 || h.compression == kRle8) && h.height < 0) NotValid();
+  if (RunLength(h) && h.height < 0) NotValid();
   if (static_cast<std::int64_t>(h.width) * std::abs(h.height) > kMaxPixels) NotValid();
   h.bitsOffset = static_cast<qsizetype>(offBits);
   return h;
@@ -165,8 +167,6 @@ QVector<QRgb> ReadPalette(const Reader& in, Header& h) {
 qsizetype Stride(const Header& h) {
   return (static_cast<qsizetype>(h.width) * h.bitCount + 31) / 32 * 4;
 }
-
-bool RunLength(const Header& h) { return h.compression == kRle4 || h.compression == kRle8; }
 
 void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& palette,
                       QImage& image) {
@@ -219,7 +219,7 @@ void ReadUncompressed(const Reader& in, const Header& h, const QVector<QRgb>& pa
 
 // The pixel data lies in the file, or the picture is refused before it is made.
 void CheckPixelData(const Reader& in, const Header& h) {
-  if (h.compression == kRle4 || h.compression == kRle8) {
+  if (RunLength(h)) {
     if (!in.Has(h.bitsOffset, 0)) NotValid();
     // Runs paint at most 255 pixels in two bytes, and line ends, jumps and the end
     // mark leave whole rows in colour 0: a picture is believed up to a generous

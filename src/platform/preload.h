@@ -27,10 +27,11 @@ struct RawPicture {
 // here takes the result (or the failure, which it then raises itself); a picture that
 // was not queued, or was already taken, is read by the loader as usual.
 //
-// The reads and `alongside` run beside QApplication's construction, so they must
-// touch no Qt object and no Qt global state: the first thread that creates a QObject
-// becomes Qt's main thread. This file and what it runs use the C++ library, stdio,
-// libjpeg and fontconfig only; the pictures become Qt images on the taker's thread.
+// The reads and RunPreloads' `first` and `last` run beside QApplication's construction,
+// so they must touch no Qt object and no Qt global state: the first thread that
+// creates a QObject becomes Qt's main thread. This file and what it runs use the C++
+// library, stdio, libjpeg and fontconfig only; the pictures become Qt images on the
+// taker's thread.
 void Preload(const std::string& kind, const std::string& path, int rows,
              std::function<RawPicture()> read);
 std::optional<RawPicture> TakePreloaded(const std::string& kind, const std::string& path, int rows);

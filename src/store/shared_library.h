@@ -16,7 +16,6 @@ class SharedLibrary {
   SharedLibrary(const SharedLibrary&) = delete;
   SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-  bool Loaded() const { return handle_ != nullptr; }
   // The address of an exported name; null when it is not there or nothing was loaded.
   void* Symbol(const char* name) const;
   // Why loading failed, as the loader says.

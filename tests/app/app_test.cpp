@@ -25,6 +25,7 @@
 #include "risk/risk_window.h"
 #include "store/error.h"
 #include "summary/summary_window.h"
+#include "support/thrown_message.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -360,12 +361,8 @@ void AppTest::startUpReportsEachBrokenPictureInTheWindowsOrder() {
   broken.write("GIF89a, not a JPEG");
   broken.close();
   QVERIFY(QFile::remove(QStringLiteral("1.bmp")));
-  QString emblemError;
-  try {
-    mirtal::LoadJpeg(emblem);
-  } catch (const mirtal::Error& e) {
-    emblemError = QString::fromUtf8(e.what());
-  }
+  const QString emblemError = QString::fromStdString(
+      mirtal::test::ThrownMessage<mirtal::Error>([&] { mirtal::LoadJpeg(emblem); }));
   QVERIFY(emblemError.startsWith(QStringLiteral("JPEG error #")));
 
   errors_->Clear();

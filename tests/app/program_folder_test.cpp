@@ -11,6 +11,7 @@
 #include "platform/program_folder.h"
 #include "store/error.h"
 #include "store/ini_file.h"
+#include "support/qtest_extra.h"
 
 namespace fs = std::filesystem;
 
@@ -91,12 +92,8 @@ class ProgramFolderTest : public QObject {
     mirtal::UseProgramFolder(program_, user_);
     const fs::path store = user_ / "ridazoVI.ini";
     QCOMPARE(mirtal::ResultsStorePath(), store);
-    try {
-      mirtal::IniFile(store).Write("kon", "1", "0,608");
-      QFAIL("the write went through");
-    } catch (const mirtal::Error& e) {
-      QCOMPARE(QString::fromUtf8(e.what()), "Unable to write to " + mirtal::PathText(store));
-    }
+    QCOMPARE_THROW_MSG(mirtal::IniFile(store).Write("kon", "1", "0,608"), mirtal::Error,
+                       "Unable to write to " + mirtal::PathText(store));
   }
 
   // Setting a program folder (as every window test does) drops an earlier data folder.

@@ -5,16 +5,16 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/file_bytes.h"
 #include "support/gtest_extra.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
@@ -495,24 +495,8 @@ TEST(Extended, LargeIntermediateDoesNotOverflow) {
 
 class TotalsStore : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() /
-        ("mirtal-emissions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Bytes(const std::filesystem::path& p) const {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
+  const test::TemporaryStore folder_;
+  const std::filesystem::path path_ = folder_.Path();
 };
 
 TEST_F(TotalsStore, WritesSixteenEntriesRoundedToThousandths) {
@@ -523,9 +507,9 @@ TEST_F(TotalsStore, WritesSixteenEntriesRoundedToThousandths) {
   s.AnnualTotals[1] = 0.0625;
   s.SecondTotals[2] = -0.0625;
   s.AnnualTotals[8] = 7;
-  IniFile store(dir_ / "ridazoVI.ini");
+  IniFile store(path_);
   WriteTotals(store, s.SecondTotals, s.AnnualTotals, ',');
-  EXPECT_EQ(Bytes(dir_ / "ridazoVI.ini"),
+  EXPECT_EQ(test::FileBytes(path_),
             "[Sec]\r\n1=2,464\r\n2=-0,063\r\n3=0\r\n4=0,079\r\n5=0,063\r\n6=0\r\n7=0\r\n8=0\r\n"
             "[God]\r\n1=0,063\r\n2=0\r\n3=0\r\n4=0,241\r\n5=0,452\r\n6=0\r\n7=0\r\n8=7\r\n");
 }
@@ -551,7 +535,7 @@ TEST_F(TotalsStore, MachineSecondTotalsStoreTheSameWhateverTheInputs) {
     EmissionState s;
     s = ComputeSource(12, Inputs(in), s).state;
     s = ComputeSource(13, Inputs(in), s).state;
-    IniFile store(dir_ / "ridazoVI.ini");
+    IniFile store(path_);
     WriteTotals(store, s.SecondTotals, s.AnnualTotals, ',');
     EXPECT_EQ(store.Read("Sec", "4"), "0,079");
     EXPECT_EQ(store.Read("Sec", "5"), "0,063");
@@ -559,10 +543,10 @@ TEST_F(TotalsStore, MachineSecondTotalsStoreTheSameWhateverTheInputs) {
 }
 
 TEST_F(TotalsStore, RefusedWriteStopsWithThePath) {
-  std::filesystem::create_directories(dir_ / "ridazoVI.ini");
-  IniFile store(dir_ / "ridazoVI.ini");
+  std::filesystem::create_directories(path_);
+  IniFile store(path_);
   EXPECT_THROW_MSG(WriteTotals(store, PollutantValues{}, PollutantValues{}, ','), Error,
-                   "Unable to write to " + (dir_ / "ridazoVI.ini").string());
+                   "Unable to write to " + path_.string());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "store/cp1251.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/file_bytes.h"
 
 namespace mirtal {
 namespace {
@@ -18,12 +18,7 @@ namespace {
 const std::filesystem::path kShippedTable =
     std::filesystem::path(MIRTAL_SOURCE_DIR) / "data" / "tivro.ini";
 
-std::string ShippedBytes() {
-  std::ifstream in(kShippedTable, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ShippedBytes() { return test::FileBytes(kShippedTable); }
 
 TEST(ShippedSourceTable, IsWindows1251WithCrLfLineEnds) {
   const std::string bytes = ShippedBytes();

@@ -88,12 +88,8 @@ class BitmapTest : public QObject {
 
   // The same file only checked, as start-up checks the backdrop.
   static QString CheckFailure(const QString& path) {
-    try {
-      mirtal::BitmapFile{path};
-    } catch (const mirtal::Error& e) {
-      return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("(checked)");
+    return QString::fromStdString(
+        mirtal::test::ThrownMessage<mirtal::Error>([&] { mirtal::BitmapFile{path}; }));
   }
 
  private slots:

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "store/error.h"
+#include "support/file_bytes.h"
 #include "support/gtest_extra.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
@@ -15,26 +16,12 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("mirtal-ini-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = dir_ / "ridazoVI.ini";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string Bytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes() const { return test::FileBytes(path_); }
 
-  fs::path dir_;
-  fs::path path_;
+  const test::TemporaryStore folder_;
+  const fs::path dir_ = folder_.Folder();
+  const fs::path path_ = folder_.Path();
 };
 
 TEST_F(IniFileTest, AbsentFileSectionOrKeyReadsEmpty) {

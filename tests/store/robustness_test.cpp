@@ -5,8 +5,8 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
-#endif
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <random>
@@ -15,26 +15,13 @@
 #include <utility>
 
 #include "store/ini_file.h"
+#include "support/file_bytes.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("mirtal-robust-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Every (section, key) that the file seems to name, to compare before and after.
 std::set<std::pair<std::string, std::string>> Candidates(const std::string& bytes) {
@@ -71,8 +58,8 @@ std::string Garbage() {
 class StoreFileTest : public testing::TestWithParam<Fixture> {};
 
 TEST_P(StoreFileTest, SurvivesAReadAndAWriteWithEveryEntryIntact) {
-  const fs::path dir = FreshDir(GetParam().name);
-  const fs::path path = dir / "ridazoVI.ini";
+  const test::TemporaryStore folder;
+  const fs::path path = folder.Path();
   std::ofstream(path, std::ios::binary) << GetParam().bytes;
   IniFile ini(path);
   const auto names = Candidates(GetParam().bytes);
@@ -86,7 +73,6 @@ TEST_P(StoreFileTest, SurvivesAReadAndAWriteWithEveryEntryIntact) {
     if (s == "Sec" && k == "9") continue;
     EXPECT_EQ(ini.Read(s, k), before[i++]) << "[" << s << "] " << k;
   }
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoreFile, TheFirstSectionAndKeyCountAndLongValuesAreCut) {
-  const fs::path dir = FreshDir("first");
-  const fs::path path = dir / "ridazoVI.ini";
+  const test::TemporaryStore folder;
+  const fs::path path = folder.Path();
   std::ofstream(path, std::ios::binary)
       << "[Sec]\r\n1=first\r\n1=second\r\n[sec]\r\n2=third\r\n[Naz]\r\n1=" << std::string(5000, 'n')
       << "\r\n";
@@ -117,8 +103,7 @@ TEST(StoreFile, TheFirstSectionAndKeyCountAndLongValuesAreCut) {
   EXPECT_EQ(ini.Read("Naz", "1"), std::string(2047, 'n'));
   ini.Write("Sec", "1", "new");
   EXPECT_EQ(ini.Read("Sec", "1"), "new");
-  EXPECT_NE(Bytes(path).find("1=second\r\n"), std::string::npos);
-  fs::remove_all(dir);
+  EXPECT_NE(test::FileBytes(path).find("1=second\r\n"), std::string::npos);
 }
 
 #ifndef _WIN32
@@ -126,8 +111,8 @@ TEST(StoreFile, TheFirstSectionAndKeyCountAndLongValuesAreCut) {
 // A writer killed at any moment leaves the store whole: the key holds the old or
 // the new value and every other entry is still there.
 TEST(StoreFile, AWriterKilledAtRandomMomentsNeverLeavesABrokenFile) {
-  const fs::path dir = FreshDir("kill");
-  const fs::path path = dir / "ridazoVI.ini";
+  const test::TemporaryStore folder;
+  const fs::path path = folder.Path();
   IniFile ini(path);
   const std::string oldValue(1500, 'o');
   const std::string newValue(1500, 'n');
@@ -152,7 +137,6 @@ TEST(StoreFile, AWriterKilledAtRandomMomentsNeverLeavesABrokenFile) {
     for (int k = 1; k <= 8; ++k)
       ASSERT_EQ(ini.Read("Naz", std::to_string(k)), "name " + std::to_string(k));
   }
-  fs::remove_all(dir);
 }
 
 #endif

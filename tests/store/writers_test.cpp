@@ -7,7 +7,6 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -23,7 +22,9 @@
 
 #include "store/error.h"
 #include "store/ini_file.h"
+#include "support/file_bytes.h"
 #include "support/gtest_extra.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
@@ -33,16 +34,6 @@ using namespace std::chrono_literals;
 
 class WritersTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mirtal-writers-" + std::to_string(std::random_device{}()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = dir_ / "ridazoVI.ini";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -52,16 +43,11 @@ class WritersTest : public testing::Test {
   static void Put(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  static std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   const std::set<std::string> kStoreAndLock = {"ridazoVI.ini", "ridazoVI.ini.lock"};
 
-  fs::path dir_;
-  fs::path path_;
+  const test::TemporaryStore folder_;
+  const fs::path dir_ = folder_.Folder();
+  const fs::path path_ = folder_.Path();
 };
 
 // One process's writers exclude each other as well as other processes' do.
@@ -126,7 +112,7 @@ TEST_F(WritersTest, AWriteRemovesTheStoresOwnStrayTemporaryFilesOnly) {
   std::set<std::string> expected = kept;
   expected.insert(kStoreAndLock.begin(), kStoreAndLock.end());
   EXPECT_EQ(Names(dir_), expected);
-  EXPECT_EQ(Bytes(path_), "[Sec]\r\n1=0,5\r\n2=0,6\r\n");
+  EXPECT_EQ(test::FileBytes(path_), "[Sec]\r\n1=0,5\r\n2=0,6\r\n");
 }
 
 #ifndef _WIN32
@@ -204,7 +190,7 @@ TEST_F(WritersTest, AWriterWaitsForTheLockAndAReaderDoesNot) {
   EXPECT_FALSE(written);
   ::close(lock);
   writer.join();
-  EXPECT_EQ(Bytes(path_), "[kon]\r\n1=old\r\n3=by the holder\r\n2=new\r\n");
+  EXPECT_EQ(test::FileBytes(path_), "[kon]\r\n1=old\r\n3=by the holder\r\n2=new\r\n");
 }
 
 // A writer killed while its temporary file is there leaves it; the next write of
@@ -264,7 +250,7 @@ TEST_P(LinkedStoreTest, AWriteReplacesTheTargetAndTheLinkStays) {
   EXPECT_TRUE(fs::is_symlink(store));
   EXPECT_EQ(fs::read_symlink(store), pointsTo);
   EXPECT_FALSE(fs::is_symlink(target));
-  EXPECT_EQ(Bytes(target),
+  EXPECT_EQ(test::FileBytes(target),
             link.targetThere ? "[Naz]\r\n1=kept\r\n[kon]\r\n1=0,5\r\n" : "[kon]\r\n1=0,5\r\n");
   EXPECT_EQ(ini.Read("kon", "1"), "0,5");
   // The lock file lies beside the target, and no temporary file is left anywhere.

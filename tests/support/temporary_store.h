@@ -1,13 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "store/ini_file.h"
 #include "store/results_store.h"
+#include "support/file_bytes.h"
 
 namespace mirtal::test {
 
@@ -43,12 +42,7 @@ class TemporaryStore {
   std::string Read(std::string_view section, int pollutant) const {
     return ReadEntry(Store(), section, pollutant);
   }
-  std::string Bytes() const {
-    std::ifstream in(Path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes() const { return FileBytes(Path()); }
   // Makes every later write refused: the store's path becomes a folder.
   void RefuseWrites() const {
     std::filesystem::remove(Path());

@@ -2,12 +2,10 @@
 
 #include <QDir>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/errors.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/file_bytes.h"
 
 namespace mirtal::test {
 
@@ -49,11 +47,6 @@ void ProgramFolder::Write(const std::string& section, const std::string& key,
   IniFile(StorePath()).Write(section, key, value);
 }
 
-std::string ProgramFolder::StoreBytes() const {
-  std::ifstream in(StorePath(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ProgramFolder::StoreBytes() const { return FileBytes(StorePath()); }
 
 }  // namespace mirtal::test
