@@ -5,24 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/controls.h"
 #include "platform/program_folder.h"
 #include "store/error.h"
 #include "store/ini_file.h"
+#include "support/file_bytes.h"
 #include "support/qtest_extra.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -65,14 +58,14 @@ class ProgramFolderTest : public QObject {
     mirtal::UseProgramFolder(program_, user_);
     QCOMPARE(mirtal::ResultsStorePath(), user_ / "ridazoVI.ini");
     QCOMPARE(mirtal::DataFolder(), user_);
-    QCOMPARE(Bytes(user_ / "ridazoVI.ini"), kShipped);
+    QCOMPARE(mirtal::test::FileBytes(user_ / "ridazoVI.ini"), kShipped);
     QVERIFY(!fs::exists(user_ / "ridazoVI.ini.new"));
     // What is read only stays in the program folder.
     QCOMPARE(mirtal::ProgramFolder(), program_);
     QCOMPARE(mirtal::SourceTablePath(), program_ / "tivro.ini");
 
     mirtal::IniFile(mirtal::ResultsStorePath()).Write("kon", "1", "0,608");
-    QCOMPARE(Bytes(program_ / "ridazoVI.ini"), kShipped);
+    QCOMPARE(mirtal::test::FileBytes(program_ / "ridazoVI.ini"), kShipped);
   }
 
   void theUsersStoreIsKeptAtEveryLaterStart() {
@@ -80,7 +73,7 @@ class ProgramFolderTest : public QObject {
     fs::create_directories(user_);
     Put(user_ / "ridazoVI.ini", "[kon]\r\n1=0,608\r\n");
     mirtal::UseProgramFolder(program_, user_);
-    QCOMPARE(Bytes(user_ / "ridazoVI.ini"), std::string("[kon]\r\n1=0,608\r\n"));
+    QCOMPARE(mirtal::test::FileBytes(user_ / "ridazoVI.ini"), std::string("[kon]\r\n1=0,608\r\n"));
   }
 
   // The user's folder cannot be made where a file stands: start-up goes on, and the
