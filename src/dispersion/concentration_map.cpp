@@ -82,6 +82,20 @@ double AxisBeyond(const SpeedTerm* terms, std::size_t speeds, double distance,
   return highest;
 }
 
+// The highest concentration that the axes of the plumes, at any speed of the scan, add up to
+// at `distances[k]` from source k or farther.
+double AxisSumBeyond(const std::vector<SourcePlume>& plumes, const MapWeather& weather,
+                     const std::vector<double>& speeds, const std::vector<double>& distances) {
+  const FarFactor far = FarFactorFor(weather.F);
+  std::vector<SpeedTerm> terms(speeds.size());
+  double sum = 0;
+  for (std::size_t k = 0; k < plumes.size(); ++k) {
+    for (std::size_t u = 0; u < speeds.size(); ++u) terms[u] = TermAt(plumes[k], speeds[u]);
+    sum += AxisBeyond(terms.data(), terms.size(), distances[k], far);
+  }
+  return sum;
+}
+
 // The sine and cosine of an angle in degrees, exact at the four quarters.
 void SinCosDegrees(double degrees, double* s, double* c) {
   double a = std::fmod(degrees, 360.0);
@@ -541,18 +555,6 @@ std::vector<double> ScannedSpeeds(const std::vector<SourcePlume>& plumes, const 
   std::sort(speeds.begin(), speeds.end());
   speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
   return speeds;
-}
-
-double AxisSumBeyond(const std::vector<SourcePlume>& plumes, const MapWeather& weather,
-                     const std::vector<double>& speeds, const std::vector<double>& distances) {
-  const FarFactor far = FarFactorFor(weather.F);
-  std::vector<SpeedTerm> terms(speeds.size());
-  double sum = 0;
-  for (std::size_t k = 0; k < plumes.size(); ++k) {
-    for (std::size_t u = 0; u < speeds.size(); ++u) terms[u] = TermAt(plumes[k], speeds[u]);
-    sum += AxisBeyond(terms.data(), terms.size(), distances[k], far);
-  }
-  return sum;
 }
 
 std::optional<MapGrid> GridOver(double width, double height, double step,

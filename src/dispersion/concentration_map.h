@@ -80,11 +80,6 @@ struct LowestLine {
   MapWind wind;
 };
 
-// The highest concentration that the axes of the plumes, at any speed of the scan, add up to
-// at `distances[k]` from source k or farther.
-double AxisSumBeyond(const std::vector<SourcePlume>& plumes, const MapWeather& weather,
-                     const std::vector<double>& speeds, const std::vector<double>& distances);
-
 // The nodes over the plan (width × height m from the origin) and a margin beyond it of
 // 2·Xm of the farthest-reaching source, rounded up to whole steps. With `lowest`, the
 // margin is widened, in whole steps, until the sum of the plumes' axis concentrations

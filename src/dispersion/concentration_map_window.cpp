@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <string>
 
-#include "dispersion/dispersion.h"
 #include "dispersion/map_export.h"
 #include "isolines/isolines.h"
 #include "platform/bitmap.h"
@@ -78,6 +77,14 @@ QPushButton* Button(const QString& caption, QWidget* parent, const char* name) {
 // The edit's number, or a failure naming its field.
 double Read(const QLineEdit* edit, const char* field) {
   return mirtal::FieldNumber(field, Utf8(edit->text()), mirtal::DecimalSeparator());
+}
+
+// The pollutants by their names in the store, "вещество k" for a name not there.
+void ListPollutants(QComboBox* box, const mirtal::PerPollutant<std::string>& names, int current) {
+  box->clear();
+  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
+    box->addItem(names[k].empty() ? QStringLiteral("вещество %1").arg(k) : Text(names[k]));
+  box->setCurrentIndex(current);
 }
 
 // The table's cell editor, which tells every keystroke, so a cell is checked as it is typed.
@@ -357,20 +364,13 @@ TMapForm::~TMapForm() { StopRun(); }
 void TMapForm::FormShow() {
   // The names come from the store, as the other windows show them.
   const int current = std::max(PollutantBox->currentIndex(), 0);
-  const mirtal::PerPollutant<std::string> names =
-      mirtal::ReadPollutantNames(mirtal::IniFile(mirtal::ResultsStorePath()));
-  PollutantBox->clear();
-  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
-    PollutantBox->addItem(names[k].empty() ? QStringLiteral("вещество %1").arg(k) : Text(names[k]));
-  PollutantBox->setCurrentIndex(current);
+  ListPollutants(PollutantBox,
+                 mirtal::ReadPollutantNames(mirtal::IniFile(mirtal::ResultsStorePath())), current);
 }
 
 void TMapForm::Fill(const mirtal::MapSettings& m) {
   const mirtal::MapRequest& r = m.request;
-  PollutantBox->clear();
-  for (int k = 1; k <= mirtal::kPollutantCount; ++k)
-    PollutantBox->addItem(QStringLiteral("вещество %1").arg(k));
-  PollutantBox->setCurrentIndex(m.pollutant - 1);
+  ListPollutants(PollutantBox, {}, m.pollutant - 1);
   const QSignalBlocker block(SourcesGrid);
   SourcesGrid->setRowCount(static_cast<int>(r.sources.size()));
   for (std::size_t k = 0; k < r.sources.size(); ++k)
@@ -396,9 +396,9 @@ void TMapForm::Fill(const mirtal::MapSettings& m) {
 
 void TMapForm::FillSourceRow(int row, const mirtal::MapSourceRow& s) {
   SourcesGrid->setItem(row, mirtal::kName, new QTableWidgetItem(Text(s.name)));
-  const double values[] = {s.X, s.Y, s.H, s.D, s.w0, s.Tg, s.share};
   for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
-    SourcesGrid->setItem(row, c, new QTableWidgetItem(Number(values[c - mirtal::kX])));
+    SourcesGrid->setItem(row, c,
+                         new QTableWidgetItem(Number(s.*mirtal::kSourceNumbers[c - mirtal::kX])));
 }
 
 void TMapForm::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
@@ -439,9 +439,8 @@ mirtal::MapSettings TMapForm::SettingsInFields() const {
     };
     mirtal::MapSourceRow s;
     s.name = cell(mirtal::kName);
-    double* values[] = {&s.X, &s.Y, &s.H, &s.D, &s.w0, &s.Tg, &s.share};
     for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
-      *values[c - mirtal::kX] = mirtal::TextToNumber(cell(c), separator);
+      s.*mirtal::kSourceNumbers[c - mirtal::kX] = mirtal::TextToNumber(cell(c), separator);
     r.sources.push_back(s);
   }
   r.weather.Tv = Read(TvEdit, "Температура воздуха Tv");
@@ -469,9 +468,7 @@ void TMapForm::AddSourceClick() {
   {
     const QSignalBlocker block(SourcesGrid);
     SourcesGrid->insertRow(row);
-    FillSourceRow(row,
-                  {"Источник " + std::to_string(row + 1), star.x, star.y, mirtal::kSourceHeight,
-                   mirtal::kMouthDiameter, mirtal::kExitVelocity, mirtal::kGasTemperature, 0});
+    FillSourceRow(row, mirtal::SiteSourceRow("Источник " + std::to_string(row + 1), star, 0));
   }
   SourcesGrid->setCurrentCell(row, mirtal::kName);
   CheckCells();
@@ -512,14 +509,9 @@ void TMapForm::CalculateClick() {
   }
 
   const std::vector<mirtal::MapSource> sources = mirtal::EmittingSources(request, emission);
-  std::vector<mirtal::SourcePlume> plumes;
-  for (const mirtal::MapSource& s : sources) plumes.push_back(mirtal::PlumeOf(s, request.weather));
-  double nodes = 0;
-  const mirtal::LowestLine lowest{request.levels.front() * pdk, request.weather, request.wind};
-  const auto grid =
-      mirtal::GridOver(plan_.width() * settings.scale, plan_.height() * settings.scale,
-                       request.step, plumes, &nodes, &lowest);
-  if (!grid) throw Error(mirtal::TooManyNodes(request.step, nodes, separator));
+  const mirtal::MapGrid grid =
+      mirtal::RequestGrid(request, sources, pdk, plan_.width() * settings.scale,
+                          plan_.height() * settings.scale, separator);
 
   // The settings are kept with every calculation; a file that cannot be written only
   // costs them at the next start.
@@ -537,7 +529,7 @@ void TMapForm::CalculateClick() {
   run->clock.start();
   std::vector<TMapLevel> levels = MapLevels(request.levels);
   Run* r = run.get();
-  run->thread = std::thread([r, sources, request, grid = *grid, pdk, levels]() mutable {
+  run->thread = std::thread([r, sources, request, grid, pdk, levels]() mutable {
     try {
       mirtal::ConcentrationField field =
           mirtal::ComputeConcentrationMap(sources, request.weather, request.wind, grid,
@@ -574,11 +566,7 @@ void TMapForm::PollRun() {
   const double seconds = run.clock.elapsed() / 1000.0;
   std::unique_ptr<Run> done = std::move(run_);
   done->thread.join();
-  poll_.stop();
-  ProgressBar->setVisible(false);
-  AbortButton->setVisible(false);
-  ExportButton->setEnabled(true);
-  CheckCells();
+  ShowIdle();
   if (done->failure) {
     ResultLabel->setText(resultText_);
     std::rethrow_exception(done->failure);
@@ -649,11 +637,15 @@ void TMapForm::StopRun() {
   run_->progress.cancel = true;
   run_->thread.join();
   run_.reset();
+  ShowIdle();
+  ShowStopped();
+}
+
+void TMapForm::ShowIdle() {
   poll_.stop();
   ProgressBar->setVisible(false);
   AbortButton->setVisible(false);
   ExportButton->setEnabled(true);
-  ShowStopped();
   CheckCells();
 }
 

@@ -115,6 +115,8 @@ class TMapForm final : public mirtal::TForm {
   void PollRun();
   void Finish(TMapOutcome outcome);
   void StopRun();
+  // The controls as they are between calculations, once the run has gone.
+  void ShowIdle();
   void ShowStopped();
   void ShowPointer(double x, double y);
   QString PollutantName() const;

@@ -139,4 +139,15 @@ std::vector<MapSource> EmittingSources(const MapRequest& request, double secondE
   return sources;
 }
 
+MapGrid RequestGrid(const MapRequest& request, const std::vector<MapSource>& sources, double pdk,
+                    double width, double height, char separator) {
+  std::vector<SourcePlume> plumes;
+  for (const MapSource& s : sources) plumes.push_back(PlumeOf(s, request.weather));
+  double nodes = 0;
+  const LowestLine lowest{request.levels.front() * pdk, request.weather, request.wind};
+  const auto grid = GridOver(width, height, request.step, plumes, &nodes, &lowest);
+  if (!grid) throw Error(TooManyNodes(request.step, nodes, separator));
+  return *grid;
+}
+
 }  // namespace mirtal

@@ -26,6 +26,10 @@ inline constexpr int kSourceColumns = 8;
 enum SourceColumn { kName, kX, kY, kH, kD, kW0, kTg, kShare };
 // The table's column titles, as the messages name them.
 extern const std::array<const char*, kSourceColumns> kSourceColumnTitles;
+// The row's numbers in the order of the columns from kX on.
+inline constexpr std::array<double MapSourceRow::*, kSourceColumns - kX> kSourceNumbers{
+    &MapSourceRow::X,  &MapSourceRow::Y,  &MapSourceRow::H,    &MapSourceRow::D,
+    &MapSourceRow::w0, &MapSourceRow::Tg, &MapSourceRow::share};
 
 // The highest u* a map scans up to, m/s.
 inline constexpr double kMaxUStar = 50;
@@ -62,5 +66,10 @@ std::string TooManyNodes(double step, double nodes, char separator);
 
 // The sources of the request with their emissions: the share of the second emission.
 std::vector<MapSource> EmittingSources(const MapRequest& request, double secondEmission);
+
+// The grid of the request over a plan of width × height m, wide enough for the lines of its
+// lowest level (a share of `pdk`) to close; fails with TooManyNodes when its step is too fine.
+MapGrid RequestGrid(const MapRequest& request, const std::vector<MapSource>& sources, double pdk,
+                    double width, double height, char separator);
 
 }  // namespace mirtal

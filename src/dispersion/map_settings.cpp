@@ -26,7 +26,7 @@ std::string Number(double v) { return NumberText(v, kComma); }
 
 std::string SourceText(const MapSourceRow& s) {
   std::string text;
-  for (const double v : {s.X, s.Y, s.H, s.D, s.w0, s.Tg, s.share}) text += Number(v) + "; ";
+  for (const auto number : kSourceNumbers) text += Number(s.*number) + "; ";
   return text + s.name;
 }
 
@@ -89,10 +89,10 @@ class Reader {
     const std::string text = Text("Sources", key);
     std::string_view rest = text;
     MapSourceRow s;
-    for (double* v : {&s.X, &s.Y, &s.H, &s.D, &s.w0, &s.Tg, &s.share}) {
+    for (const auto number : kSourceNumbers) {
       const std::size_t end = rest.find(';');
       if (end == std::string_view::npos) throw Error("запись источника " + key + " неполна");
-      *v = NumberOf(key, rest.substr(0, end));
+      s.*number = NumberOf(key, rest.substr(0, end));
       rest.remove_prefix(end + 1);
     }
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -102,11 +102,8 @@ class Reader {
 
  private:
   static double NumberOf(const std::string& key, std::string_view text) {
-    try {
-      return TextToNumber(text, kComma);
-    } catch (const Error&) {
-      throw Error("запись " + key + ": «" + std::string(text) + "» — не число");
-    }
+    if (const auto v = NumberIn(text, kComma)) return *v;
+    throw Error("запись " + key + ": «" + std::string(text) + "» — не число");
   }
 
   IniFile file_;
@@ -144,13 +141,17 @@ PlanPoint PixelOnPlan(double px, double py, double height, double scale) {
   return {(px + 0.5) * scale, (height - py - 0.5) * scale};
 }
 
+MapSourceRow SiteSourceRow(std::string name, PlanPoint at, double share) {
+  return {std::move(name), at.x, at.y, kSourceHeight, kMouthDiameter, kExitVelocity,
+          kGasTemperature, share};
+}
+
 MapSettings DefaultMapSettings(double starX, double starY, double pictureHeight) {
   MapSettings m;
   m.starX = starX;
   m.starY = starY;
   const PlanPoint star = PixelOnPlan(starX, starY, pictureHeight, m.scale);
-  m.request.sources = {{"Источник 1", star.x, star.y, kSourceHeight, kMouthDiameter, kExitVelocity,
-                        kGasTemperature, 100}};
+  m.request.sources = {SiteSourceRow("Источник 1", star, 100)};
   m.request.levels = kDefaultLevels;
   return m;
 }
@@ -187,7 +188,6 @@ void WriteMapSettings(const std::filesystem::path& path, const MapSettings& sett
     if (file.Read("Sources", key).empty()) break;
     file.Write("Sources", key, "");
   }
-  file.Release();
 }
 
 }  // namespace mirtal

@@ -24,6 +24,9 @@ inline const std::vector<double> kDefaultLevels{0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10
 // pixel (px, py) of a picture `height` pixels tall, `scale` metres to the pixel.
 PlanPoint PixelOnPlan(double px, double py, double height, double scale);
 
+// A row of the site's own source (the concentration window's) at a point of the plan.
+MapSourceRow SiteSourceRow(std::string name, PlanPoint at, double share);
+
 // The defaults: the site's source at the star, all 100 %, the usual weather and levels.
 MapSettings DefaultMapSettings(double starX, double starY, double pictureHeight);
 

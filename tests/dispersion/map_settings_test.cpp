@@ -4,15 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <string>
 
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"
 
@@ -20,11 +19,6 @@ namespace mirtal {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 bool Same(const MapSettings& a, const MapSettings& b) {
   const MapRequest& x = a.request;
@@ -96,7 +90,7 @@ TEST(MapSettingsFile, KeepsEverySettingInWindows1251WithCrLf) {
   EXPECT_EQ(read.notice, "");
   EXPECT_TRUE(Same(read.settings, written));
 
-  const std::string bytes = Bytes(path);
+  const std::string bytes = test::FileBytes(path);
   EXPECT_NE(bytes.find("[Map]\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Direction=247,5\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Speed=\xEE\xEF\xE0\xF1\xED\xE0\xFF\r\n"), std::string::npos);  // опасная
@@ -121,7 +115,7 @@ TEST(MapSettingsFile, RewritesOnlyWhatChanged) {
   WriteMapSettings(path, m);
   const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
   EXPECT_TRUE(Same(read.settings, m));
-  EXPECT_NE(Bytes(path).find("\r\n2=\r\n3=\r\n"), std::string::npos);
+  EXPECT_NE(test::FileBytes(path).find("\r\n2=\r\n3=\r\n"), std::string::npos);
   EXPECT_EQ(IniFile(path).Read("Plan", "Scale"), "2,5");
 }
 
