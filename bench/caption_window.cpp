@@ -1,0 +1,61 @@
+// The yardstick with text: the minimal window with the main menu's ten captions, in
+// their fonts, colours and places, and nothing else: no picture, no other window, no
+// reading ahead. What it takes beyond the minimal window is the price of the text
+// alone (the font configuration, three font engines, the glyphs), which no program
+// showing this menu can go below.
+#include <QApplication>
+#include <QLabel>
+
+#include "probe_window.h"
+
+namespace {
+
+// The menu's fonts: 18 and 12 points at 96 dots an inch, as the program asks for them.
+QFont Font(const char* family, int pixels, bool bold) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  ProbeWindow window("captions");
+  const QFont menu = Font("Liberation Sans", 24, false);
+  const QFont about = Font("Liberation Serif", 16, true);
+  const QFont exit = Font("Liberation Sans", 24, true);
+  const QColor maroon(0x80, 0, 0);
+  const QColor navy(0, 0, 0x80);
+  const struct {
+    const char16_t* text;
+    int left;
+    int top;
+    const QFont& font;
+    QColor colour;
+  } captions[] = {
+      {u"О программе", 8, 8, about, Qt::black},
+      {u"Характеристика строительной площадки", 64, 24, menu, maroon},
+      {u"Расчет источников выделения ЗВ", 120, 72, menu, maroon},
+      {u"Расчет КОП", 256, 120, menu, maroon},
+      {u"Расчет экономического ущерба", 136, 168, menu, maroon},
+      {u"Приземная концентрация ЗВ", 152, 216, menu, maroon},
+      {u"Расчет риска здоровью человека", 120, 264, menu, maroon},
+      {u"Изолинии", 272, 312, menu, maroon},
+      {u"Итоговая таблица", 224, 360, menu, maroon},
+      {u"Выход", 544, 392, exit, navy},
+  };
+  for (const auto& caption : captions) {
+    auto* label = new QLabel(QString::fromUtf16(caption.text), &window);
+    label->setFont(caption.font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, caption.colour);
+    label->setPalette(palette);
+    label->move(caption.left, caption.top);
+    label->adjustSize();
+  }
+  window.show();
+  return QApplication::exec();
+}
