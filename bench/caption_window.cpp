@@ -1,10 +1,15 @@
 // The yardstick with text: the minimal window with the main menu's ten captions, in
-// their fonts, colours and places, and nothing else: no picture, no other window, no
-// reading ahead. What it takes beyond the minimal window is the price of the text
-// alone (the font configuration, three font engines, the glyphs), which no program
-// showing this menu can go below.
+// their fonts, colours and places, and nothing else: no picture, no other window. The
+// font configuration is read on a thread while the display connection is made, as the
+// program does. What it takes beyond the minimal window is the price of the text alone
+// (the font configuration, three font engines, the glyphs), which no program showing
+// this menu can go below.
 #include <QApplication>
 #include <QLabel>
+
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "probe_window.h"
 
@@ -22,7 +27,10 @@ QFont Font(const char* family, int pixels, bool bold) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // fontconfig is all this thread touches; Qt's first object is made on the main thread.
+  std::thread fonts([] { FcInit(); });
   QApplication app(argc, argv);
+  fonts.join();
   ProbeWindow window("captions");
   const QFont menu = Font("Liberation Sans", 24, false);
   const QFont about = Font("Liberation Serif", 16, true);
