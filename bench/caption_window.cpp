@@ -11,20 +11,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/controls.h"
+#include "platform/fonts.h"
 #include "probe_window.h"
-
-namespace {
-
-// The menu's fonts: 18 and 12 points at 96 dots an inch, as the program asks for them.
-QFont Font(const char* family, int pixels, bool bold) {
-  QFont font(QString::fromLatin1(family));
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   // fontconfig is all this thread touches; Qt's first object is made on the main thread.
@@ -32,11 +21,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   fonts.join();
   ProbeWindow window("captions");
-  const QFont menu = Font("Liberation Sans", 24, false);
-  const QFont about = Font("Liberation Serif", 16, true);
-  const QFont exit = Font("Liberation Sans", 24, true);
-  const QColor maroon(0x80, 0, 0);
-  const QColor navy(0, 0, 0x80);
+  // The menu's fonts and colours, as the program asks for them.
+  const QFont menu = mirtal::VclFont(QStringLiteral("MS Sans Serif"), 18);
+  const QFont about = mirtal::VclFont(QStringLiteral("Times New Roman"), 12, true);
+  const QFont exit = mirtal::VclFont(QStringLiteral("MS Sans Serif"), 18, true);
+  const QColor maroon = mirtal::kMaroon;
+  const QColor navy = mirtal::kNavy;
   const struct {
     const char16_t* text;
     int left;
