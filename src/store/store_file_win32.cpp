@@ -141,7 +141,7 @@ std::optional<std::string> ReadCurrent(const fs::path& path) {
   const Handle lock(target ? OpenLock(*target, OPEN_EXISTING) : INVALID_HANDLE_VALUE);
   // A working writer is waited out; one that holds the lock longer is stuck, and
   // reading without the lock costs its replacement no more than a retry.
-  constexpr std::chrono::milliseconds kReadLockWait{200};
+  constexpr std::chrono::milliseconds kReadLockWait{100};
   const bool shared = lock.Valid() && LockWhole(lock.get(), 0, kReadLockWait);
   auto data = ReadWhole(target ? *target : path);
   if (shared) UnlockWhole(lock.get());
