@@ -24,7 +24,8 @@ class IniFile {
 
   // Sets the entry; fails with "Unable to write to <path>" and leaves the file
   // as it was when the system refuses the write. Writers in other processes wait
-  // for each other, at most kLockWait each; readers wait for no writer.
+  // for each other, at most kLockWait each; readers do not wait for them (on
+  // Windows, where they share the lock, at most a moment).
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
   // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
