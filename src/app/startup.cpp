@@ -21,6 +21,7 @@
 #include "platform/locale.h"
 #include "platform/preload.h"
 #include "platform/program_folder.h"
+#include "platform/store_wait.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/numbers.h"
@@ -122,6 +123,7 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   // font too, so start-up looks up and loads no second font family.
   QApplication::setFont(mirtal::VclFont(QStringLiteral("MS Sans Serif"), 8));
   mirtal::SetDecimalSeparator(mirtal::SystemDecimalSeparator());
+  mirtal::PaintWhileTheStoreWaits();
   // Qt splits a large picture's painting among helper threads, one a core; for the
   // menu's texture one helper does, and the others would each keep a stack.
   QThreadPool::globalInstance()->setMaxThreadCount(1);

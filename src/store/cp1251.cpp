@@ -39,6 +39,41 @@ char FromCodePoint(char32_t c) {
   return '?';
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `s`, or 0 when there
+// is none: no overlong form, no surrogate, nothing beyond U+10FFFF.
+std::size_t Utf8SequenceAt(std::string_view s) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = at(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the bounds of the second byte
+  unsigned char high = 0xBF;
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) length = 2;
+  else if (b >= 0xE0 && b <= 0xEF) length = 3;
+  else if (b >= 0xF0 && b <= 0xF4) length = 4;
+  else return 0;
+  if (b == 0xE0) low = 0xA0;
+  if (b == 0xED) high = 0x9F;
+  if (b == 0xF0) low = 0x90;
+  if (b == 0xF4) high = 0x8F;
+  if (s.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if ((at(i) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// Valid UTF-8 holding at least one character beyond ASCII.
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = Utf8SequenceAt(s.substr(i));
+    if (length == 0) return false;
+    beyond = beyond || length > 1;
+    i += length;
+  }
+  return beyond;
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
@@ -90,6 +125,14 @@ std::string Utf8ToCp1251(std::string_view text) {
     i += 1 + extra;
   }
   return out;
+}
+
+std::string TextFileAsCp1251(std::string bytes) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (std::string_view(bytes).starts_with(kMark))
+    return Utf8ToCp1251(std::string_view(bytes).substr(kMark.size()));
+  if (IsUtf8BeyondAscii(bytes)) return Utf8ToCp1251(bytes);
+  return bytes;
 }
 
 }  // namespace mirtal

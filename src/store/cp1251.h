@@ -13,4 +13,10 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // sequence, becomes "?", as Windows writes it.
 std::string Utf8ToCp1251(std::string_view text);
 
+// A text file's bytes in Windows-1251, in whichever of the two encodings it was saved:
+// one that begins with the UTF-8 mark, or whose bytes are valid UTF-8 and hold a
+// character beyond ASCII, is UTF-8 (a Windows-1251 text with Cyrillic letters never
+// is) and is converted; any other is Windows-1251 already and comes back unchanged.
+std::string TextFileAsCp1251(std::string bytes);
+
 }  // namespace mirtal

@@ -102,11 +102,12 @@ std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines, S
 }  // namespace
 
 std::string IniFile::Read(std::string_view section, std::string_view key) const {
-  const auto data = store_file::ReadCurrent(path_);
-  if (!data) return {};
+  auto read = store_file::ReadCurrent(path_);
+  if (!read) return {};
+  const std::string data = TextFileAsCp1251(std::move(*read));
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);
-  const auto lines = SplitLines(*data);
+  const auto lines = SplitLines(data);
   const auto span = FindSection(lines, sectionBytes);
   if (!span) return {};
   const auto at = FindKey(lines, *span, keyBytes);
@@ -132,9 +133,11 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     // A store that is there but cannot be read is not written over: its entries
     // would be lost.
     bool absent = false;
-    const auto existing = store_file::ReadWhole(*target, &absent);
-    if (!existing && !absent) return std::nullopt;
-    const auto lines = SplitLines(existing ? *existing : std::string_view());
+    auto read = store_file::ReadWhole(*target, &absent);
+    if (!read && !absent) return std::nullopt;
+    // A file saved as UTF-8 elsewhere goes back to the program's own form.
+    const std::string existing = read ? TextFileAsCp1251(std::move(*read)) : std::string();
+    const auto lines = SplitLines(existing);
     std::vector<std::string> out(lines.begin(), lines.end());
     const auto span = FindSection(lines, sectionBytes);
     if (!span) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +10,9 @@ namespace mirtal {
 
 // An INI file read and written the way the Windows profile functions do it. The
 // handle holds no copy: every read goes to the file as it is now, every write is
-// in the file when it returns. Text is UTF-8 here and Windows-1251 on disk.
+// in the file when it returns. Text is UTF-8 here and Windows-1251 on disk; a file
+// saved as UTF-8 elsewhere is read as such, and its next write puts it back in
+// Windows-1251.
 class IniFile {
  public:
   static constexpr std::size_t kMaxValue = 2047;
@@ -20,7 +24,8 @@ class IniFile {
 
   // Sets the entry; fails with "Unable to write to <path>" and leaves the file
   // as it was when the system refuses the write. Writers in other processes wait
-  // for each other; readers never wait.
+  // for each other, at most kLockWait each; readers do not wait for them (on
+  // Windows, where they share the lock, at most a moment).
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
   // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
@@ -31,6 +36,15 @@ class IniFile {
  private:
   std::filesystem::path path_;
 };
+
+// How long a write waits for another writer to let the store go before it is refused:
+// a working writer holds it for a few milliseconds, one on a slow disk for well under
+// a second, and a user who waits longer takes the program for hung.
+inline constexpr std::chrono::milliseconds kLockWait{5000};
+
+// Runs again and again while a write waits for that lock, so that the windows keep
+// painting meanwhile; nothing runs by default. Set before the first write.
+void SetLockWaitHook(std::function<void()> hook);
 
 // A path as UTF-8 text, and a path from UTF-8 text, on every system.
 std::string PathUtf8(const std::filesystem::path& path);

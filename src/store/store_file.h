@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +29,13 @@ std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& pa
 // `content` gives nothing; `target` is then as it was.
 bool ReplaceLocked(const std::filesystem::path& target,
                    const std::function<std::optional<std::string>()>& content);
+
+// What one try to take a lock gave.
+enum class Try { kTaken, kBusy, kFailed };
+
+// Tries to take a lock again and again, running the lock wait hook between the
+// tries, until it is taken or fails, or `limit` has passed (kBusy).
+Try TryUntil(std::chrono::milliseconds limit, const std::function<Try()>& once);
 
 // A writer's temporary file is "<target>.tmp-" and six characters.
 inline bool IsTemporaryOf(const std::filesystem::path& target, const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "store/ini_file.h"
 #include "store/store_file.h"
 
 namespace mirtal::store_file {
@@ -30,32 +31,38 @@ class Descriptor {
   int fd_;
 };
 
-// Opens the lock file and waits for it. A lock file removed or replaced meanwhile
-// locks nobody out, so the lock is taken again on the file now at the path. Gives -1
-// when the lock file cannot be made; `locked` is false where the file system keeps
-// no locks, and the write then goes ahead as it would without them.
+// Opens the lock file and waits for it, at most kLockWait. A lock file removed or
+// replaced meanwhile locks nobody out, so the lock is taken again on the file now at
+// the path. Gives -1 when the lock file cannot be made or the wait is over; `locked`
+// is false where the file system keeps no locks, and the write then goes ahead as it
+// would without them.
 int TakeLock(const fs::path& path, bool* locked) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
+  int fd = -1;
+  const Try got = TryUntil(kLockWait, [&] {
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Try::kFailed;
     int result;
-    while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (result != 0) {
+      if (errno == EWOULDBLOCK) return Try::kBusy;
       *locked = false;
-      if (errno == ENOLCK || errno == EOPNOTSUPP) return fd;
-      ::close(fd);
-      return -1;
+      return errno == ENOLCK || errno == EOPNOTSUPP ? Try::kTaken : Try::kFailed;
     }
     struct stat held {};
     struct stat now {};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
         held.st_ino == now.st_ino) {
       *locked = true;
-      return fd;
+      return Try::kTaken;
     }
     ::close(fd);
-  }
+    fd = -1;
+    return Try::kBusy;
+  });
+  if (got == Try::kTaken) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
 }
 
 // Under the lock no other writer has a temporary file: every one there is a dead

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "store/ini_file.h"
 #include "store/store_file.h"
 
 namespace mirtal::store_file {
@@ -61,6 +62,21 @@ HANDLE OpenLock(const fs::path& target, DWORD disposition) {
   return CreateFileW((fs::path(target) += L".lock").c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Takes the lock of the whole lock file, shared or not, waiting at most `limit`.
+bool LockWhole(HANDLE lock, DWORD flags, std::chrono::milliseconds limit) {
+  return TryUntil(limit, [&] {
+    OVERLAPPED whole{};
+    if (LockFileEx(lock, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+      return Try::kTaken;
+    return GetLastError() == ERROR_LOCK_VIOLATION ? Try::kBusy : Try::kFailed;
+  }) == Try::kTaken;
+}
+
+void UnlockWhole(HANDLE lock) {
+  OVERLAPPED whole{};
+  UnlockFileEx(lock, 0, MAXDWORD, MAXDWORD, &whole);
 }
 
 // Writes the new content beside the target, flushes it and moves it over the target,
@@ -123,10 +139,12 @@ std::optional<std::string> ReadCurrent(const fs::path& path) {
   // Before any write there is no lock file, and nothing to wait for.
   const auto target = WriteTarget(path);
   const Handle lock(target ? OpenLock(*target, OPEN_EXISTING) : INVALID_HANDLE_VALUE);
-  OVERLAPPED whole{};
-  const bool shared = lock.Valid() && LockFileEx(lock.get(), 0, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  // A working writer is waited out; one that holds the lock longer is stuck, and
+  // reading without the lock costs its replacement no more than a retry.
+  constexpr std::chrono::milliseconds kReadLockWait{100};
+  const bool shared = lock.Valid() && LockWhole(lock.get(), 0, kReadLockWait);
   auto data = ReadWhole(target ? *target : path);
-  if (shared) UnlockFileEx(lock.get(), 0, MAXDWORD, MAXDWORD, &whole);
+  if (shared) UnlockWhole(lock.get());
   return data;
 }
 
@@ -154,12 +172,11 @@ bool ReplaceLocked(const fs::path& target,
   // Not shared for deletion: the lock file stays while anyone holds it.
   const Handle lock(OpenLock(target, OPEN_ALWAYS));
   if (!lock.Valid()) return false;
-  OVERLAPPED whole{};
-  if (!LockFileEx(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return false;
+  if (!LockWhole(lock.get(), LOCKFILE_EXCLUSIVE_LOCK, kLockWait)) return false;
   RemoveStrays(target);
   const std::optional<std::string> data = content();
   const bool ok = data && ReplaceFile(target, *data);
-  UnlockFileEx(lock.get(), 0, MAXDWORD, MAXDWORD, &whole);
+  UnlockWhole(lock.get());
   return ok;
 }
 

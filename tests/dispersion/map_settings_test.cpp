@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "store/cp1251.h"
 #include "store/error.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/file_bytes.h"
+#include "support/held_lock.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"
 
@@ -179,6 +183,40 @@ TEST(MapSettingsFile, ARefusedWriteNamesTheFile) {
   EXPECT_THROW_MSG(WriteMapSettings(path, ThreeSources()), Error,
                    "Unable to write to " + path.string());
   EXPECT_FALSE(fs::exists(path.parent_path()));
+}
+
+// A file that an editor saved as UTF-8 reads as written, and the next save gives the
+// bytes that the same save of the program's own file gives.
+TEST(MapSettingsFile, AFileSavedAsUtf8ReadsAsWrittenAndTheNextSaveGivesTheProgramsOwnBytes) {
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
+  const fs::path own = dir.Folder() / "own.ini";
+  MapSettings m = ThreeSources();
+  WriteMapSettings(own, m);
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" + Cp1251ToUtf8(test::FileBytes(own));
+  const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
+  EXPECT_EQ(read.notice, "");
+  EXPECT_TRUE(Same(read.settings, m));
+  m.request.step = 10;
+  WriteMapSettings(own, m);
+  WriteMapSettings(path, m);
+  EXPECT_EQ(test::FileBytes(path), test::FileBytes(own));
+}
+
+// Another copy of the program holding the file's writers' lock: the save gives up
+// after the store's bounded wait, and the file stays as it was.
+TEST(MapSettingsFile, ASaveWhileAnotherCopyHoldsTheLockIsRefusedAfterTheWait) {
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
+  MapSettings m = ThreeSources();
+  WriteMapSettings(path, m);
+  const std::string before = test::FileBytes(path);
+  const test::HeldLock held(path);
+  m.request.step = 10;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW_MSG(WriteMapSettings(path, m), Error, "Unable to write to " + path.string());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLockWait);
+  EXPECT_EQ(test::FileBytes(path), before);
 }
 
 }  // namespace

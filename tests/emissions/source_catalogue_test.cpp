@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/file_bytes.h"
+#include "support/temporary_store.h"
 
 namespace mirtal {
 namespace {
@@ -80,6 +82,23 @@ TEST_P(ShippedSource, HasTitleCaptionsAndNumericPresets) {
 
 INSTANTIATE_TEST_SUITE_P(TwoToEighteen, ShippedSource, testing::Range(2, 19),
                          [](const auto& info) { return "source" + std::to_string(info.param); });
+
+// A table that an editor saved as UTF-8, with or without the mark, gives every source
+// the texts of the shipped one.
+TEST(SourceTexts, ATableSavedAsUtf8ReadsAsTheShippedOne) {
+  const test::TemporaryStore folder;
+  const std::filesystem::path table = folder.Folder() / "tivro.ini";
+  for (const std::string mark : {"\xEF\xBB\xBF", ""}) {
+    std::ofstream(table, std::ios::binary) << mark + Cp1251ToUtf8(ShippedBytes());
+    for (int n = 2; n <= 18; ++n) {
+      const SourceTexts utf8 = ReadSourceTexts(IniFile(table), n);
+      const SourceTexts shipped = ReadSourceTexts(IniFile(kShippedTable), n);
+      EXPECT_EQ(utf8.title, shipped.title) << "source " << n << ", mark " << !mark.empty();
+      EXPECT_EQ(utf8.captions, shipped.captions) << "source " << n;
+      EXPECT_EQ(utf8.presets, shipped.presets) << "source " << n;
+    }
+  }
+}
 
 TEST(SourceTexts, MissingTableReadsAsEmptyTexts) {
   const SourceTexts texts = ReadSourceTexts(IniFile("/nonexistent/tivro.ini"), 6);

@@ -24,6 +24,7 @@
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
+#include "support/held_lock.h"
 #include "support/temporary_store.h"
 
 namespace mirtal {
@@ -113,6 +114,33 @@ TEST_F(WritersTest, AWriteRemovesTheStoresOwnStrayTemporaryFilesOnly) {
   expected.insert(kStoreAndLock.begin(), kStoreAndLock.end());
   EXPECT_EQ(Names(dir_), expected);
   EXPECT_EQ(test::FileBytes(path_), "[Sec]\r\n1=0,5\r\n2=0,6\r\n");
+}
+
+// Another copy that keeps the writers' lock: a write gives up after the bounded wait
+// with the store's own failure, runs the wait hook meanwhile and leaves the store's
+// bytes as they were; once the lock is let go, writes go through again.
+TEST_F(WritersTest, AWriteIsRefusedAfterTheBoundedWaitWhileAnotherCopyHoldsTheLock) {
+  IniFile ini(path_);
+  ini.Write("kon", "1", "old");
+  const std::string before = test::FileBytes(path_);
+  int waits = 0;
+  SetLockWaitHook([&] { ++waits; });
+  {
+    const test::HeldLock held(path_);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW_MSG(ini.Write("kon", "2", "new"), Error, "Unable to write to " + PathUtf8(path_));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kLockWait);
+    EXPECT_LT(waited, kLockWait + 2s);
+    EXPECT_EQ(ini.Read("kon", "1"), "old");
+  }
+  SetLockWaitHook({});
+  // Pauses of a few milliseconds: hundreds of them over the wait.
+  EXPECT_GT(waits, 100);
+  EXPECT_EQ(test::FileBytes(path_), before);
+  EXPECT_EQ(Names(dir_), kStoreAndLock);
+  ini.Write("kon", "2", "new");
+  EXPECT_EQ(test::FileBytes(path_), "[kon]\r\n1=old\r\n2=new\r\n");
 }
 
 #ifndef _WIN32
