@@ -16,7 +16,7 @@
 #include "app/site_window.h"
 #include "app/startup.h"
 #include "damage/damage_window.h"
-#include "dispersion/concentration_map_window.h"
+#include "map/map_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "dispersion/concentration_map_window.h"
+#include "map/map_window.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "dispersion/concentration_map_view.h"
+#include "map/plan_view.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>

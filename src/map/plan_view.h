@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "dispersion/map_inputs.h"
-#include "dispersion/map_isolines.h"
+#include "map/map_inputs.h"
+#include "map/contours.h"
 
 class QGraphicsPixmapItem;
 

@@ -1,4 +1,4 @@
-#include "dispersion/concentration_map_window.h"
+#include "map/map_window.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dispersion/map_export.h"
+#include "map/map_export.h"
 #include "isolines/isolines.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 namespace mirtal {
 

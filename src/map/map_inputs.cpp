@@ -1,4 +1,4 @@
-#include "dispersion/map_inputs.h"
+#include "map/map_inputs.h"
 
 #include <cmath>
 

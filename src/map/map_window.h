@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "dispersion/concentration_map.h"
-#include "dispersion/concentration_map_view.h"
-#include "dispersion/map_settings.h"
+#include "map/concentration_map.h"
+#include "map/plan_view.h"
+#include "map/map_settings.h"
 #include "platform/form.h"
 
 class QComboBox;

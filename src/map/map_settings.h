@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dispersion/map_inputs.h"
-#include "dispersion/map_isolines.h"
+#include "map/map_inputs.h"
+#include "map/contours.h"
 
 namespace mirtal {
 

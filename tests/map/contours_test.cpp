@@ -1,4 +1,4 @@
-#include "dispersion/map_isolines.h"
+#include "map/contours.h"
 
 #include <gtest/gtest.h>
 

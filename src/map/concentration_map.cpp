@@ -1,4 +1,4 @@
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "dispersion/dispersion.h"
-#include "dispersion/map_isolines.h"
+#include "map/contours.h"
 #include "store/error.h"
 #include "support/gtest_extra.h"
 

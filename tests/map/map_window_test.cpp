@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "dispersion/concentration_map_window.h"
-#include "dispersion/map_export.h"
+#include "map/map_window.h"
+#include "map/map_export.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/qtest_extra.h"
@@ -660,4 +660,4 @@ class ConcentrationMapWindowTest : public QObject {
 };
 
 QTEST_MAIN(ConcentrationMapWindowTest)
-#include "concentration_map_window_test.moc"
+#include "map_window_test.moc"
