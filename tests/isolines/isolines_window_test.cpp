@@ -75,12 +75,13 @@ class IsolinesWindowTest : public QObject {
     QDir::setCurrent(QString::fromStdString(program.Path().string()));
     mirtal::test::ErrorRecorder errors;
     TForm9 form;
+    form.SetMapWindowMaker([] { return std::make_unique<TMapForm>(); });
     form.Show();
     QVERIFY(!form.MapForm());
     bool shown = false;
     QTimer::singleShot(0, &form, [&] {
       shown = form.MapForm() && form.MapForm()->isVisible();
-      form.MapForm()->CloseButton->click();
+      static_cast<TMapForm*>(form.MapForm())->CloseButton->click();
     });
     form.Button2->click();  // returns once the map is closed
     QDir::setCurrent(previous);
