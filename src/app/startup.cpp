@@ -43,7 +43,7 @@ void CreateWindows() {
   Form9 = new TForm9;
   // The map builds on the isoline picture's geometry, so the picture is handed the map
   // rather than knowing it.
-  Form9->SetMapWindowMaker([] { return std::make_unique<TMapForm>(); });
+  Form9->SetMapWindowMaker([] { return std::make_unique<mirtal::MapWindow>(); });
   Form10.Arm();
   Form11.Arm();
 }

@@ -26,8 +26,9 @@
 #include <algorithm>
 #include <string>
 
-#include "map/map_export.h"
 #include "isolines/isolines.h"
+#include "map/contours.h"
+#include "map/map_export.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -36,6 +37,8 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "store/results_store.h"
+
+namespace mirtal {
 
 namespace {
 
@@ -114,24 +117,24 @@ class TypedCellDelegate final : public QStyledItemDelegate {
 
 void SetMapPathChooser(MapPathChooser chooser) { Chooser() = std::move(chooser); }
 
-struct TMapForm::Run {
+struct MapWindow::Run {
   mirtal::MapSettings settings;  // what it calculates, shown with its map
   QString pollutant;
   mirtal::MapProgress progress;
   std::atomic<bool> finished{false};
-  std::optional<TMapOutcome> outcome;
+  std::optional<MapOutcome> outcome;
   std::exception_ptr failure;
   QElapsedTimer clock;
   std::thread thread;
 };
 
-TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
+MapWindow::MapWindow(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("MapForm"));
   setWindowTitle(QStringLiteral("Карта приземных концентраций"));
   SetBorder(mirtal::Border::Sizeable);
   SetClientSize(1180, 760);
 
-  MapView = new TMapView(this);
+  MapView = new PlanView(this);
   MapView->setObjectName(QStringLiteral("MapView"));
   MapView->setMinimumSize(420, 360);
 
@@ -155,7 +158,8 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   SourcesGrid->setHorizontalHeaderLabels(titles);
   SourcesGrid->verticalHeader()->setDefaultSectionSize(22);
   SourcesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  SourcesGrid->horizontalHeader()->setSectionResizeMode(mirtal::kName, QHeaderView::Stretch);
+  SourcesGrid->horizontalHeader()->setSectionResizeMode(mirtal::SourceColumn::kName,
+                                                        QHeaderView::Stretch);
   SourcesGrid->setMinimumHeight(100);
   sources->addWidget(SourcesGrid);
   auto* rowButtons = new QHBoxLayout;
@@ -309,22 +313,22 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   outer->addLayout(top, 1);
   outer->addWidget(StatusLabel);
 
-  mirtal::ConnectHandler(CalculateButton, &QPushButton::clicked, this, &TMapForm::CalculateClick);
-  mirtal::ConnectHandler(ExportButton, &QPushButton::clicked, this, &TMapForm::ExportClick);
-  mirtal::ConnectHandler(CloseButton, &QPushButton::clicked, this, &TMapForm::CloseClick);
-  mirtal::ConnectHandler(AbortButton, &QPushButton::clicked, this, &TMapForm::AbortClick);
-  mirtal::ConnectHandler(AddSourceButton, &QPushButton::clicked, this, &TMapForm::AddSourceClick);
+  mirtal::ConnectHandler(CalculateButton, &QPushButton::clicked, this, &MapWindow::CalculateClick);
+  mirtal::ConnectHandler(ExportButton, &QPushButton::clicked, this, &MapWindow::ExportClick);
+  mirtal::ConnectHandler(CloseButton, &QPushButton::clicked, this, &MapWindow::CloseClick);
+  mirtal::ConnectHandler(AbortButton, &QPushButton::clicked, this, &MapWindow::AbortClick);
+  mirtal::ConnectHandler(AddSourceButton, &QPushButton::clicked, this, &MapWindow::AddSourceClick);
   mirtal::ConnectHandler(RemoveSourceButton, &QPushButton::clicked, this,
-                         &TMapForm::RemoveSourceClick);
-  mirtal::ConnectHandler(SourcesGrid, &QTableWidget::cellChanged, this, &TMapForm::CheckCells);
+                         &MapWindow::RemoveSourceClick);
+  mirtal::ConnectHandler(SourcesGrid, &QTableWidget::cellChanged, this, &MapWindow::CheckCells);
   SourcesGrid->setItemDelegate(
       new TypedCellDelegate(SourcesGrid, [this](int row, int column, const QString& text) {
         mirtal::Guarded([&] { CheckCellsTyping(row, column, text); });
       }));
-  mirtal::ConnectHandler(&poll_, &QTimer::timeout, this, &TMapForm::PollRun);
-  connect(MapView, &TMapView::PointerAt, this,
+  mirtal::ConnectHandler(&poll_, &QTimer::timeout, this, &MapWindow::PollRun);
+  connect(MapView, &PlanView::PointerAt, this,
           [this](double x, double y) { mirtal::Guarded([&] { ShowPointer(x, y); }); });
-  connect(MapView, &TMapView::PointerLeft, this,
+  connect(MapView, &PlanView::PointerLeft, this,
           [this] { StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_); });
   connect(DirectionEdit, &QLineEdit::textEdited, this,
           [this] { OneDirectionButton->setChecked(true); });
@@ -359,16 +363,16 @@ TMapForm::TMapForm(QWidget* parent) : mirtal::TForm(parent) {
   setMinimumSize(outer->minimumSize());
 }
 
-TMapForm::~TMapForm() { StopRun(); }
+MapWindow::~MapWindow() { StopRun(); }
 
-void TMapForm::FormShow() {
+void MapWindow::FormShow() {
   // The names come from the store, as the other windows show them.
   const int current = std::max(PollutantBox->currentIndex(), 0);
   ListPollutants(PollutantBox,
                  mirtal::ReadPollutantNames(mirtal::IniFile(mirtal::ResultsStorePath())), current);
 }
 
-void TMapForm::Fill(const mirtal::MapSettings& m) {
+void MapWindow::Fill(const mirtal::MapSettings& m) {
   const mirtal::MapRequest& r = m.request;
   ListPollutants(PollutantBox, {}, m.pollutant - 1);
   const QSignalBlocker block(SourcesGrid);
@@ -394,16 +398,17 @@ void TMapForm::Fill(const mirtal::MapSettings& m) {
   CheckCells();
 }
 
-void TMapForm::FillSourceRow(int row, const mirtal::MapSourceRow& s) {
-  SourcesGrid->setItem(row, mirtal::kName, new QTableWidgetItem(Text(s.name)));
-  for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
-    SourcesGrid->setItem(row, c,
-                         new QTableWidgetItem(Number(s.*mirtal::kSourceNumbers[c - mirtal::kX])));
+void MapWindow::FillSourceRow(int row, const mirtal::MapSourceRow& s) {
+  SourcesGrid->setItem(row, mirtal::SourceColumn::kName, new QTableWidgetItem(Text(s.name)));
+  for (int c = mirtal::SourceColumn::kX; c < mirtal::kSourceColumns; ++c)
+    SourcesGrid->setItem(
+        row, c,
+        new QTableWidgetItem(Number(s.*mirtal::kSourceNumbers[c - mirtal::SourceColumn::kX])));
 }
 
-void TMapForm::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
+void MapWindow::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
 
-void TMapForm::CheckCellsTyping(int typedRow, int typedColumn, const QString& typed) {
+void MapWindow::CheckCellsTyping(int typedRow, int typedColumn, const QString& typed) {
   QString problem;
   double shares = 0;
   for (int row = 0; row < SourcesGrid->rowCount() && problem.isEmpty(); ++row) {
@@ -416,7 +421,8 @@ void TMapForm::CheckCellsTyping(int typedRow, int typedColumn, const QString& ty
         problem = Text(*p);
         break;
       }
-      if (c == mirtal::kShare) shares += mirtal::TextToNumber(text, mirtal::DecimalSeparator());
+      if (c == mirtal::SourceColumn::kShare)
+        shares += mirtal::TextToNumber(text, mirtal::DecimalSeparator());
     }
   }
   CellMessageLabel->setText(problem);
@@ -425,7 +431,7 @@ void TMapForm::CheckCellsTyping(int typedRow, int typedColumn, const QString& ty
                                            : QString());
 }
 
-mirtal::MapSettings TMapForm::SettingsInFields() const {
+mirtal::MapSettings MapWindow::SettingsInFields() const {
   mirtal::MapSettings m;
   mirtal::MapRequest& r = m.request;
   m.pollutant = PollutantBox->currentIndex() + 1;
@@ -438,9 +444,10 @@ mirtal::MapSettings TMapForm::SettingsInFields() const {
       return text;
     };
     mirtal::MapSourceRow s;
-    s.name = cell(mirtal::kName);
-    for (int c = mirtal::kX; c < mirtal::kSourceColumns; ++c)
-      s.*mirtal::kSourceNumbers[c - mirtal::kX] = mirtal::TextToNumber(cell(c), separator);
+    s.name = cell(mirtal::SourceColumn::kName);
+    for (int c = mirtal::SourceColumn::kX; c < mirtal::kSourceColumns; ++c)
+      s.*mirtal::kSourceNumbers[c - mirtal::SourceColumn::kX] =
+          mirtal::TextToNumber(cell(c), separator);
     r.sources.push_back(s);
   }
   r.weather.Tv = Read(TvEdit, "Температура воздуха Tv");
@@ -458,9 +465,9 @@ mirtal::MapSettings TMapForm::SettingsInFields() const {
   return m;
 }
 
-QString TMapForm::PollutantName() const { return PollutantBox->currentText(); }
+QString MapWindow::PollutantName() const { return PollutantBox->currentText(); }
 
-void TMapForm::AddSourceClick() {
+void MapWindow::AddSourceClick() {
   const int row = SourcesGrid->rowCount();
   const mirtal::PlanPoint star =
       mirtal::PixelOnPlan(Read(StarXEdit, "Центр плана x"), Read(StarYEdit, "Центр плана y"),
@@ -470,23 +477,23 @@ void TMapForm::AddSourceClick() {
     SourcesGrid->insertRow(row);
     FillSourceRow(row, mirtal::SiteSourceRow("Источник " + std::to_string(row + 1), star, 0));
   }
-  SourcesGrid->setCurrentCell(row, mirtal::kName);
+  SourcesGrid->setCurrentCell(row, mirtal::SourceColumn::kName);
   CheckCells();
 }
 
-void TMapForm::RemoveSourceClick() {
+void MapWindow::RemoveSourceClick() {
   const int row = SourcesGrid->currentRow();
   if (row < 0) return;
   SourcesGrid->removeRow(row);
   CheckCells();
 }
 
-void TMapForm::ShowPlanAndSources(const mirtal::MapSettings& m) {
+void MapWindow::ShowPlanAndSources(const mirtal::MapSettings& m) {
   MapView->SetPlan(plan_, m.scale > 0 ? m.scale : 1);
   MapView->SetSources(m.request.sources);
 }
 
-void TMapForm::CalculateClick() {
+void MapWindow::CalculateClick() {
   if (Calculating()) return;
   const mirtal::MapSettings settings = SettingsInFields();
   mirtal::CheckSettings(settings);
@@ -527,7 +534,7 @@ void TMapForm::CalculateClick() {
   run->settings = settings;
   run->pollutant = PollutantName();
   run->clock.start();
-  std::vector<TMapLevel> levels = MapLevels(request.levels);
+  std::vector<MapLevel> levels = MapLevels(request.levels);
   Run* r = run.get();
   run->thread = std::thread([r, sources, request, grid, pdk, levels]() mutable {
     try {
@@ -535,9 +542,9 @@ void TMapForm::CalculateClick() {
           mirtal::ComputeConcentrationMap(sources, request.weather, request.wind, grid,
                                           std::thread::hardware_concurrency(), &r->progress);
       if (!field.cancelled) {
-        for (TMapLevel& level : levels)
-          level.lines = mirtal::TraceIsoline(field.grid, field.c, level.share * pdk);
-        r->outcome = TMapOutcome{std::move(field), std::move(levels), pdk, 0};
+        for (MapLevel& level : levels)
+          level.lines = mirtal::TraceContour(field.grid, field.c, level.share * pdk);
+        r->outcome = MapOutcome{std::move(field), std::move(levels), pdk, 0};
       }
     } catch (...) {
       r->failure = std::current_exception();
@@ -551,7 +558,7 @@ void TMapForm::CalculateClick() {
   poll_.start();
 }
 
-void TMapForm::PollRun() {
+void MapWindow::PollRun() {
   if (!run_) return;
   Run& run = *run_;
   if (!run.finished.load(std::memory_order_acquire)) {
@@ -581,14 +588,14 @@ void TMapForm::PollRun() {
   Finish(std::move(*done->outcome));
 }
 
-void TMapForm::ShowStopped() {
+void MapWindow::ShowStopped() {
   // The map of the calculation before, if any, stays on show.
   ResultLabel->setText(outcome_ ? QStringLiteral("Расчёт прерван; на карте прежний расчёт. ") +
                                       resultText_
                                 : QStringLiteral("Расчёт прерван."));
 }
 
-void TMapForm::Finish(TMapOutcome outcome) {
+void MapWindow::Finish(MapOutcome outcome) {
   const mirtal::ConcentrationField& f = outcome.field;
   const mirtal::MapGrid& g = f.grid;
   const int i = static_cast<int>(f.maxNode % g.nx);
@@ -597,7 +604,7 @@ void TMapForm::Finish(TMapOutcome outcome) {
   const double share = f.max / outcome.pdk;
   const QString took =
       QStringLiteral(" Расчёт занял %1 с.").arg(Number(mirtal::RoundScaled(1000, outcome.seconds)));
-  std::optional<TMapMaximum> maximum;
+  std::optional<MapMaximum> maximum;
   if (f.max > 0) {
     resultText_ =
         QStringLiteral(
@@ -606,14 +613,14 @@ void TMapForm::Finish(TMapOutcome outcome) {
                  Number(mirtal::RoundScaled(10, f.maxDirection)),
                  Number(mirtal::RoundScaled(1000, f.maxSpeed))) +
         took;
-    maximum = TMapMaximum{at, QStringLiteral("%1 мг/м³").arg(Rounded(f.max))};
+    maximum = MapMaximum{at, QStringLiteral("%1 мг/м³").arg(Rounded(f.max))};
   } else {
     resultText_ =
         QStringLiteral("«%1»: концентрация во всех узлах равна 0.").arg(usedPollutant_) + took;
   }
   // A line that ends rather than closes has run into the edge of the grid.
   std::vector<double> open;
-  for (const TMapLevel& level : outcome.levels) {
+  for (const MapLevel& level : outcome.levels) {
     if (std::any_of(level.lines.begin(), level.lines.end(),
                     [](const mirtal::Polyline& line) { return line.front() != line.back(); }))
       open.push_back(level.share);
@@ -632,7 +639,7 @@ void TMapForm::Finish(TMapOutcome outcome) {
   outcome_ = std::move(outcome);
 }
 
-void TMapForm::StopRun() {
+void MapWindow::StopRun() {
   if (!run_) return;
   run_->progress.cancel = true;
   run_->thread.join();
@@ -641,7 +648,7 @@ void TMapForm::StopRun() {
   ShowStopped();
 }
 
-void TMapForm::ShowIdle() {
+void MapWindow::ShowIdle() {
   poll_.stop();
   ProgressBar->setVisible(false);
   AbortButton->setVisible(false);
@@ -649,19 +656,19 @@ void TMapForm::ShowIdle() {
   CheckCells();
 }
 
-void TMapForm::AbortClick() {
+void MapWindow::AbortClick() {
   if (run_) run_->progress.cancel = true;
 }
 
-void TMapForm::CloseClick() { close(); }
+void MapWindow::CloseClick() { close(); }
 
-void TMapForm::hideEvent(QHideEvent* event) {
+void MapWindow::hideEvent(QHideEvent* event) {
   // A calculation does not outlive the window on screen.
   StopRun();
   mirtal::TForm::hideEvent(event);
 }
 
-void TMapForm::ShowPointer(double x, double y) {
+void MapWindow::ShowPointer(double x, double y) {
   QString text = QStringLiteral("x = %1 м, y = %2 м")
                      .arg(Number(mirtal::RoundScaled(10, x)), Number(mirtal::RoundScaled(10, y)));
   if (outcome_) {
@@ -672,7 +679,7 @@ void TMapForm::ShowPointer(double x, double y) {
   StatusLabel->setText(text);
 }
 
-void TMapForm::ExportClick() {
+void MapWindow::ExportClick() {
   const QString png = QStringLiteral("Рисунок PNG (*.png)");
   const QString pdf = QStringLiteral("Документ PDF (*.pdf)");
   const QString csv = QStringLiteral("Сетка CSV (*.csv)");
@@ -702,7 +709,7 @@ void TMapForm::ExportClick() {
   }
 }
 
-void TMapForm::ExportPng(const QString& path) {
+void MapWindow::ExportPng(const QString& path) {
   QWidget* area = MapView->viewport();
   QImage image(area->size() * 2, QImage::Format_RGB32);
   image.setDevicePixelRatio(2);
@@ -713,7 +720,7 @@ void TMapForm::ExportPng(const QString& path) {
     Refused(path);
 }
 
-void TMapForm::ExportCsv(const QString& path) {
+void MapWindow::ExportCsv(const QString& path) {
   if (!outcome_) throw Error("Сначала рассчитайте карту.");
   const std::string bytes = mirtal::MapCsv(outcome_->field, outcome_->pdk);
   QSaveFile file(path);
@@ -746,7 +753,7 @@ QString WindText(const mirtal::MapWind& wind) {
 
 }  // namespace
 
-void TMapForm::ExportPdf(const QString& path) {
+void MapWindow::ExportPdf(const QString& path) {
   const mirtal::MapSettings m = outcome_ ? used_ : SettingsInFields();
   const mirtal::MapRequest& r = m.request;
   QSaveFile file(path);
@@ -776,7 +783,7 @@ void TMapForm::ExportPdf(const QString& path) {
     painter.setClipRect(target);
     MapView->RenderPlan(painter, target, plan);
     painter.setFont(ReportFont(8));
-    TMapView::DrawOverlay(painter, target, unit, MapView->Levels());
+    PlanView::DrawOverlay(painter, target, unit, MapView->Levels());
     painter.restore();
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::NoBrush);
@@ -823,3 +830,5 @@ void TMapForm::ExportPdf(const QString& path) {
   }
   if (!file.commit()) Refused(path);
 }
+
+}  // namespace mirtal

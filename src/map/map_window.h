@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "map/concentration_map.h"
-#include "map/plan_view.h"
 #include "map/map_settings.h"
+#include "map/plan_view.h"
 #include "platform/form.h"
 
 class QComboBox;
@@ -26,6 +26,8 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace mirtal {
+
 // The save dialog of "Экспорт…": returns the chosen path, empty when cancelled, and sets
 // the chosen filter. Tests put a chooser of their own in its place.
 using MapPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
@@ -33,25 +35,25 @@ using MapPathChooser = std::function<QString(QWidget* parent, const QString& sug
 void SetMapPathChooser(MapPathChooser chooser);
 
 // A finished map: the field with its isolines and what it was calculated for.
-struct TMapOutcome {
+struct MapOutcome {
   mirtal::ConcentrationField field;
-  std::vector<TMapLevel> levels;  // with their lines
+  std::vector<MapLevel> levels;  // with their lines
   double pdk = 0;
   double seconds = 0;
 };
 
 // Карта приземных концентраций: the field of the site's sources over every wind, with
 // isolines in shares of the ПДК over the site plan.
-class TMapForm final : public mirtal::TForm {
+class MapWindow final : public mirtal::TForm {
   Q_OBJECT
 
  public:
-  explicit TMapForm(QWidget* parent = nullptr);
-  ~TMapForm() override;
-  TMapForm(const TMapForm&) = delete;
-  TMapForm& operator=(const TMapForm&) = delete;
+  explicit MapWindow(QWidget* parent = nullptr);
+  ~MapWindow() override;
+  MapWindow(const MapWindow&) = delete;
+  MapWindow& operator=(const MapWindow&) = delete;
 
-  TMapView* MapView = nullptr;
+  PlanView* MapView = nullptr;
   QComboBox* PollutantBox = nullptr;
   QTableWidget* SourcesGrid = nullptr;
   QPushButton* AddSourceButton = nullptr;
@@ -95,7 +97,7 @@ class TMapForm final : public mirtal::TForm {
   void ExportCsv(const QString& path);
 
   bool Calculating() const { return run_ != nullptr; }
-  const std::optional<TMapOutcome>& Outcome() const { return outcome_; }
+  const std::optional<MapOutcome>& Outcome() const { return outcome_; }
   // What the fields hold now, or a failure naming the first that cannot be read.
   mirtal::MapSettings SettingsInFields() const;
 
@@ -113,7 +115,7 @@ class TMapForm final : public mirtal::TForm {
   void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
   void ShowPlanAndSources(const mirtal::MapSettings& settings);
   void PollRun();
-  void Finish(TMapOutcome outcome);
+  void Finish(MapOutcome outcome);
   void StopRun();
   // The controls as they are between calculations, once the run has gone.
   void ShowIdle();
@@ -126,9 +128,11 @@ class TMapForm final : public mirtal::TForm {
   QString fileNotice_;
   std::unique_ptr<Run> run_;
   QTimer poll_;
-  std::optional<TMapOutcome> outcome_;
+  std::optional<MapOutcome> outcome_;
   mirtal::MapSettings used_;  // what the shown map was calculated from
   QString usedPollutant_;
   QString resultText_;
   QString exportFolder_;  // where the last export went in this run
 };
+
+}  // namespace mirtal

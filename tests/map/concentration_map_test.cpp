@@ -146,7 +146,7 @@ TEST(MapGridTest, WidensUntilTheLowestLevelCloses) {
   EXPECT_EQ(g->ny, 19 + 144 + 1);
   // Over every wind the level's lines then close and the whole edge stays below it.
   const auto field = ComputeConcentrationMap({d.source}, {}, {}, *g, 4);
-  const auto lines = TraceIsoline(*g, field.c, d.lowest.level);
+  const auto lines = TraceContour(*g, field.c, d.lowest.level);
   ASSERT_FALSE(lines.empty());
   for (const Polyline& line : lines) EXPECT_EQ(line.front(), line.back());
   double edge = 0;
