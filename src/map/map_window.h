@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -19,24 +18,21 @@
 #include "platform/form.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableWidget;
 
 namespace mirtal {
 
-// The save dialog of "Экспорт…": returns the chosen path, empty when cancelled, and sets
-// the chosen filter. Tests put a chooser of their own in its place.
-using MapPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
-                                             const QString& filters, QString* chosenFilter)>;
-void SetMapPathChooser(MapPathChooser chooser);
-
 // A finished map: the field with its isolines and what it was calculated for.
 struct MapOutcome {
-  mirtal::ConcentrationField field;
+  ConcentrationField field;
   std::vector<MapLevel> levels;  // with their lines
   double pdk = 0;
   double seconds = 0;
@@ -44,7 +40,7 @@ struct MapOutcome {
 
 // Карта приземных концентраций: the field of the site's sources over every wind, with
 // isolines in shares of the ПДК over the site plan.
-class MapWindow final : public mirtal::TForm {
+class MapWindow final : public TForm {
   Q_OBJECT
 
  public:
@@ -99,7 +95,7 @@ class MapWindow final : public mirtal::TForm {
   bool Calculating() const { return run_ != nullptr; }
   const std::optional<MapOutcome>& Outcome() const { return outcome_; }
   // What the fields hold now, or a failure naming the first that cannot be read.
-  mirtal::MapSettings SettingsInFields() const;
+  MapSettings SettingsInFields() const;
 
  protected:
   void FormShow() override;
@@ -108,12 +104,27 @@ class MapWindow final : public mirtal::TForm {
  private:
   struct Run;
 
-  void Fill(const mirtal::MapSettings& settings);
-  void FillSourceRow(int row, const mirtal::MapSourceRow& source);
+  // The controls, group by group, in the order of the tab chain.
+  QScrollArea* BuildSidePanel();
+  QLayout* BuildPollutantRow(QWidget* panel);
+  QGroupBox* BuildSourcesBox(QWidget* panel);
+  QGroupBox* BuildWeatherBox(QWidget* panel);
+  QGroupBox* BuildWindBox(QWidget* panel);
+  QGroupBox* BuildGridBox(QWidget* panel);
+  QLayout* BuildCommandButtons(QWidget* panel);
+  void BuildProgressAndStatus();
+  // The map on the left with its result, progress and status lines, the side panel on the
+  // right; returns the window's layout.
+  QLayout* Arrange(QScrollArea* side);
+  void ConnectHandlers();
+  void LoadPlan();
+
+  void Fill(const MapSettings& settings);
+  void FillSourceRow(int row, const MapSourceRow& source);
   void CheckCells();
   // The same while a cell is being typed: its text so far stands in for its content.
   void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
-  void ShowPlanAndSources(const mirtal::MapSettings& settings);
+  void ShowPlanAndSources(const MapSettings& settings);
   void PollRun();
   void Finish(MapOutcome outcome);
   void StopRun();
@@ -129,7 +140,7 @@ class MapWindow final : public mirtal::TForm {
   std::unique_ptr<Run> run_;
   QTimer poll_;
   std::optional<MapOutcome> outcome_;
-  mirtal::MapSettings used_;  // what the shown map was calculated from
+  MapSettings used_;  // what the shown map was calculated from
   QString usedPollutant_;
   QString resultText_;
   QString exportFolder_;  // where the last export went in this run

@@ -24,7 +24,7 @@ const QColor kSourceColour(0, 0, 160);
 const QColor kMaximumColour(120, 0, 120);
 
 // The plan's y runs north, the scene's down the screen.
-QPointF OnScene(mirtal::PlanPoint p) { return {p.x, -p.y}; }
+QPointF OnScene(PlanPoint p) { return {p.x, -p.y}; }
 
 // A text that keeps its size on the screen whatever the zoom, on a pale ground.
 QGraphicsItem* Caption(QGraphicsScene& scene, const QString& text, QPointF at, const QColor& colour,
@@ -100,14 +100,13 @@ void PlanView::SetPlan(const QImage& picture, double scale) {
       QRectF(0, -picture.height() * scale, picture.width() * scale, picture.height() * scale);
 }
 
-void PlanView::SetSources(const std::vector<mirtal::MapSourceRow>& sources) {
+void PlanView::SetSources(const std::vector<MapSourceRow>& sources) {
   for (QGraphicsItem* item : sourceItems_) delete item;
   sourceItems_.clear();
-  for (const mirtal::MapSourceRow& s : sources) {
+  for (const MapSourceRow& s : sources) {
     const QPointF at = OnScene({s.X, s.Y});
     sourceItems_.push_back(Dot(scene_, at, 4, kSourceColour));
-    sourceItems_.push_back(
-        Caption(scene_, mirtal::Text(s.name), at, kSourceColour, QPointF(6, -16)));
+    sourceItems_.push_back(Caption(scene_, Text(s.name), at, kSourceColour, QPointF(6, -16)));
   }
 }
 
@@ -122,7 +121,7 @@ void PlanView::SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> ma
   mapItems_.push_back(scene_.addRect(extent_, edge));
   for (const MapLevel& level : levels_) {
     QPainterPath path;
-    for (const mirtal::Polyline& line : level.lines) {
+    for (const Polyline& line : level.lines) {
       if (line.empty()) continue;
       path.moveTo(OnScene(line.front()));
       for (std::size_t k = 1; k < line.size(); ++k) path.lineTo(OnScene(line[k]));
@@ -232,8 +231,7 @@ void PlanView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
   const double metres = RoundLength(area.width() * 0.2 * metresPerUnit);
   const double length = metres / metresPerUnit;
   const QPointF start(area.left() + margin, area.bottom() - margin);
-  const QString label =
-      mirtal::Text(mirtal::NumberText(metres, mirtal::DecimalSeparator())) + QStringLiteral(" м");
+  const QString label = Text(NumberText(metres, DecimalSeparator())) + QStringLiteral(" м");
   const QRectF labelBox(start.x(), start.y() - line * 1.6,
                         length + metrics.horizontalAdvance(label), line);
   painter.setPen(Qt::NoPen);
@@ -252,7 +250,7 @@ void PlanView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
     double textWidth = metrics.horizontalAdvance(title);
     std::vector<QString> texts;
     for (const MapLevel& level : levels) {
-      QString text = mirtal::Text(mirtal::NumberText(level.share, mirtal::DecimalSeparator()));
+      QString text = Text(NumberText(level.share, DecimalSeparator()));
       if (level.onePdk) text += QStringLiteral(" (ПДК)");
       textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
       texts.push_back(text);

@@ -22,14 +22,14 @@ struct MapLevel {
   QColor colour;
   double width = 1.5;   // pixels
   bool onePdk = false;  // the line of 1 ПДК: drawn thicker and labelled
-  std::vector<mirtal::Polyline> lines;
+  std::vector<Polyline> lines;
 };
 
 // The levels' pens: green through yellow to red as the level rises, 1 ПДК thicker.
 std::vector<MapLevel> MapLevels(const std::vector<double>& shares);
 
 struct MapMaximum {
-  mirtal::PlanPoint at;
+  PlanPoint at;
   QString text;
 };
 
@@ -45,7 +45,7 @@ class PlanView final : public QGraphicsView {
   PlanView& operator=(const PlanView&) = delete;
 
   void SetPlan(const QImage& picture, double scale);
-  void SetSources(const std::vector<mirtal::MapSourceRow>& sources);
+  void SetSources(const std::vector<MapSourceRow>& sources);
   void SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> maximum,
               const QRectF& extent);
   void ClearMap();

@@ -22,6 +22,7 @@
 
 #include "map/map_export.h"
 #include "map/map_window.h"
+#include "platform/save_file.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/qtest_extra.h"
@@ -29,7 +30,7 @@
 
 using mirtal::MapOutcome;
 using mirtal::MapWindow;
-using mirtal::SetMapPathChooser;
+using mirtal::SetSavePathChooser;
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
 
@@ -115,7 +116,7 @@ class ConcentrationMapWindowTest : public QObject {
   }
 
   void cleanup() {
-    SetMapPathChooser({});
+    SetSavePathChooser({});
     QDir::setCurrent(previous_);
     errors_.reset();
     folder_.reset();
@@ -469,8 +470,8 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(grid.ny, 5 + 4 + 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("setka"));
-    SetMapPathChooser([&](QWidget*, const QString& suggested, const QString& filters,
-                          QString* filter) {
+    SetSavePathChooser([&](QWidget*, const QString& suggested, const QString& filters,
+                           QString* filter) {
       [&] {
         QVERIFY(suggested.endsWith(QStringLiteral("/karta.png")));
         QCOMPARE(filters,
@@ -568,7 +569,7 @@ class ConcentrationMapWindowTest : public QObject {
     form->LevelsEdit->setText(QStringLiteral("1; 5"));  // the least margin holds every node
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("setka.csv"));
-    SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+    SetSavePathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
     for (const Case& c : cases) {
       (c.direction ? form->OneDirectionButton : form->AllDirectionsButton)->setChecked(true);
       if (c.direction) form->DirectionEdit->setText(QString::fromLatin1(c.direction));
@@ -615,7 +616,7 @@ class ConcentrationMapWindowTest : public QObject {
     Calculate(*form);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("karta.pdf"));
-    SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+    SetSavePathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
     form->ExportButton->click();
     QVERIFY(errors_->Messages().isEmpty());
     QSKIP_WITHOUT_POPPLER();
@@ -651,11 +652,13 @@ class ConcentrationMapWindowTest : public QObject {
     const QString folder = dir.filePath(QStringLiteral("taken.") + kind);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.") + kind));
     for (const QString& path : {missing, folder}) {
-      SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+      SetSavePathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
       errors_->Clear();
       form->ExportButton->click();
+      // The path as the system writes it (backslashes on Windows).
       QCOMPARE(errors_->Messages(),
-               QStringList{QStringLiteral("Unable to write to %1.").arg(path)});
+               QStringList{
+                   QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(path))});
     }
     QVERIFY(!QFile::exists(missing));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});
