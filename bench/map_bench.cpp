@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "app/startup.h"
-#include "startup_probe.h"
+#include "startup_report.h"
 
 int main(int argc, char* argv[]) {
   return RunProgram(argc, argv, [](QWidget*) {

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "startup_probe.h"
+#include "startup_report.h"
 
 // The yardsticks' window: the menu's size, reporting once its first frame has been
 // painted and then ending the program.

@@ -16,11 +16,11 @@
 #include "app/site_window.h"
 #include "app/startup.h"
 #include "damage/damage_window.h"
-#include "dispersion/concentration_map_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
+#include "map/map_window.h"
 #include "platform/errors.h"
 #include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
@@ -85,7 +85,7 @@ void ConcentrationShots() {
 }
 
 // Runs the map's calculation and waits for it, as the window does.
-void CalculateMap(TMapForm* form) {
+void CalculateMap(mirtal::MapWindow* form) {
   form->CalculateButton->click();
   while (form->Calculating()) QApplication::processEvents(QEventLoop::AllEvents, 20);
   QApplication::processEvents();
@@ -93,7 +93,7 @@ void CalculateMap(TMapForm* form) {
 
 // The computed map with its defaults, then with three sources of the site.
 void MapShots() {
-  TMapForm form;
+  mirtal::MapWindow form;
   form.Show();
   form.resize(1180, 760);
   CalculateMap(&form);

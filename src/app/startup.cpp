@@ -17,6 +17,7 @@
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
+#include "map/map_window.h"
 #include "platform/fonts.h"
 #include "platform/locale.h"
 #include "platform/preload.h"
@@ -41,6 +42,9 @@ void CreateWindows() {
   Form7.Arm();
   Form8.Arm();
   Form9 = new TForm9;
+  // The map builds on the isoline picture's geometry, so the picture is handed the map
+  // rather than knowing it.
+  Form9->SetMapWindowMaker([] { return std::make_unique<mirtal::MapWindow>(); });
   Form10.Arm();
   Form11.Arm();
 }

@@ -7,7 +7,6 @@
 
 #include <utility>
 
-#include "dispersion/concentration_map_window.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
@@ -104,7 +103,7 @@ void TForm9::PaintBox1Paint() {
 void TForm9::Button1Click() { close(); }
 
 void TForm9::Button2Click() {
-  if (!map_) map_ = std::make_unique<TMapForm>();
+  if (!map_) map_ = makeMap_();
   map_->ShowModal();
 }
 

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QPen>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "isolines/isolines.h"
@@ -13,7 +15,6 @@
 
 class QFrame;
 class QPushButton;
-class TMapForm;
 
 // Изолинии
 class TForm9 final : public mirtal::TForm {
@@ -35,8 +36,11 @@ class TForm9 final : public mirtal::TForm {
   void Button1Click();
   void Button2Click();
 
-  // The computed map's window, made at its first opening.
-  TMapForm* MapForm() const { return map_.get(); }
+  // What makes the computed map's window, at its first opening. The application hands
+  // it over at start-up, so that this window knows nothing of the map.
+  using WindowMaker = std::function<std::unique_ptr<mirtal::TForm>()>;
+  void SetMapWindowMaker(WindowMaker maker) { makeMap_ = std::move(maker); }
+  mirtal::TForm* MapForm() const { return map_.get(); }
 
   // The off-screen picture the levels are drawn on.
   const QImage& Picture();
@@ -54,7 +58,8 @@ class TForm9 final : public mirtal::TForm {
   // The picture's pen lives on from one paint to the next, as a canvas keeps it.
   QPen pen_{QColor(0, 0, 0), 1};
   mirtal::isolines::BezierWeights weights_;
-  std::unique_ptr<TMapForm> map_;
+  WindowMaker makeMap_;
+  std::unique_ptr<mirtal::TForm> map_;
 };
 
 extern TForm9* Form9;

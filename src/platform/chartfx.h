@@ -29,7 +29,6 @@ class TChartfx : public QWidget {
   int OpenDataEx(short kind, int series, int points);
   // The series that the following value writes address.
   void SetThisSerie(short series);
-  short ThisSerie() const { return thisSerie_; }
   // Point index of the current series takes the value.
   void SetValue(short index, double value);
   // Completes the block; the chart shows its values from now on.

@@ -25,7 +25,6 @@ class OnDemand {
   void Arm() { armed_ = window_ == nullptr; }
   // Later accesses no longer create it; what was created stays.
   void Disarm() { armed_ = false; }
-  bool Created() const { return window_ != nullptr; }
 
   T* get() {
     if (!window_ && armed_) {

@@ -50,7 +50,7 @@ void TStringGrid::SetRowCount(int count) {
   const int old = rowCount();
   setRowCount(count);
   for (int r = old; r < count; ++r) {
-    setRowHeight(r, defaultRowHeight_);
+    setRowHeight(r, kRowHeight);
     for (int c = 0; c < columnCount(); ++c) StyleCell(c, r);
   }
   TakeOutsideCells();
@@ -60,11 +60,6 @@ void TStringGrid::SetRowCount(int count) {
 void TStringGrid::SetDefaultColWidth(int width) {
   defaultColWidth_ = width;
   for (int c = 0; c < columnCount(); ++c) setColumnWidth(c, width);
-}
-
-void TStringGrid::SetDefaultRowHeight(int height) {
-  defaultRowHeight_ = height;
-  for (int r = 0; r < rowCount(); ++r) setRowHeight(r, height);
 }
 
 void TStringGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }

@@ -23,7 +23,6 @@ class TStringGrid : public QTableWidget {
   void SetColCount(int count);
   void SetRowCount(int count);
   void SetDefaultColWidth(int width);
-  void SetDefaultRowHeight(int height);
   void SetColWidth(int col, int width);
   int ColWidth(int col) const { return columnWidth(col); }
 
@@ -50,7 +49,7 @@ class TStringGrid : public QTableWidget {
   QAction* copyAction_ = nullptr;
 
   int defaultColWidth_ = 64;
-  int defaultRowHeight_ = 24;
+  static constexpr int kRowHeight = 24;
 };
 
 }  // namespace mirtal

@@ -78,7 +78,6 @@ class Checked {
   // The cube root like every other power, e^((1/3) * ln x) with 1/3 the nearest value
   // of T: of a negative number an invalid operation, of 0 a division by zero, as ln.
   friend Checked Cbrt(Checked x) { return Power(x, Checked(T(1) / T(3))); }
-  friend Checked Trunc(Checked x) { return Checked(std::trunc(x.v_)); }
 
  private:
   static Checked Check(T r) {

@@ -1,18 +1,16 @@
 #include "summary/report_file.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
 #include "platform/controls.h"
 #include "platform/fonts.h"
-#include "store/error.h"
+#include "platform/save_file.h"
 #include "summary/summary_report.h"
 
 namespace mirtal {
@@ -221,23 +219,15 @@ void WriteReportPdf(const SummaryReport& report, QIODevice* device) {
 }
 
 void SaveReport(const ReportTarget& target, const SummaryReport& report) {
-  const auto refused = [&] {
-    const QString path = QDir::toNativeSeparators(QFileInfo(target.path).absoluteFilePath());
-    return Error("Unable to write to " + Utf8(path));
-  };
-  QSaveFile file(target.path);
-  if (!file.open(QIODevice::WriteOnly)) throw refused();
-  if (target.format == ReportFormat::Csv) {
+  SaveFile(target.path, [&](QIODevice& file) {
+    if (target.format == ReportFormat::Pdf) {
+      WriteReportPdf(report, &file);
+      return true;
+    }
     const std::string bytes = SummaryCsv(report);
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size()))
-      throw refused();
-  } else {
-    WriteReportPdf(report, &file);
-  }
-  // Until the commit the text is in a temporary file beside the target, which
-  // the save file removes when it is not committed.
-  if (!file.commit()) throw refused();
+    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+           static_cast<qint64>(bytes.size());
+  });
 }
 
 }  // namespace mirtal

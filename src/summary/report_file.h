@@ -26,9 +26,8 @@ ReportTarget ReportTargetFor(const QString& chosenPath, const QString& chosenFil
 // Lays the report out on A4 portrait pages and writes it to the device as PDF.
 void WriteReportPdf(const SummaryReport& report, QIODevice* device);
 
-// Writes the report to a file next to the target and renames it over the target
-// only when complete, so a refused write leaves no part of a file behind; fails
-// with "Unable to write to <path>".
+// Writes the report through the save seam (platform/save_file.h): a refused write
+// leaves no part of a file behind and fails with "Unable to write to <path>".
 void SaveReport(const ReportTarget& target, const SummaryReport& report);
 
 }  // namespace mirtal

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -11,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
+#include "platform/save_file.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "summary/report_file.h"
@@ -37,18 +37,6 @@ QPushButton* BoldButton(QWidget* parent, const QString& name, const QString& cap
   return button;
 }
 
-ReportPathChooser& Chooser() {
-  static ReportPathChooser chooser;
-  return chooser;
-}
-
-QString AskReportPath(QWidget* parent, const QString& suggested, QString* chosenFilter) {
-  const QString filters = mirtal::ReportFilters();
-  if (Chooser()) return Chooser()(parent, suggested, filters, chosenFilter);
-  return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчёт"), suggested, filters,
-                                      chosenFilter);
-}
-
 // The folder of the last report in this run, the user's documents at first.
 QString& ReportFolder() {
   static QString folder = [] {
@@ -59,8 +47,6 @@ QString& ReportFolder() {
 }
 
 }  // namespace
-
-void SetReportPathChooser(ReportPathChooser chooser) { Chooser() = std::move(chooser); }
 
 TForm11::TForm11(QWidget* parent) : mirtal::TForm(parent) {
   setObjectName(QStringLiteral("Form11"));
@@ -125,7 +111,8 @@ void TForm11::Button2Click() {
                                 .filePath(QStringLiteral("Итоговая таблица %1.pdf")
                                               .arg(now.toString(QStringLiteral("yyyy-MM-dd"))));
   QString filter = mirtal::PdfReportFilter();
-  const QString chosen = AskReportPath(this, suggested, &filter);
+  const QString chosen = mirtal::ChooseSavePath(this, QStringLiteral("Сохранить отчёт"), suggested,
+                                                mirtal::ReportFilters(), &filter);
   if (chosen.isEmpty()) return;
   const mirtal::ReportTarget target = mirtal::ReportTargetFor(chosen, filter);
   const mirtal::IniFile store(mirtal::ResultsStorePath());

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <functional>
-
 #include "platform/form.h"
 #include "platform/on_demand.h"
 #include "platform/string_grid.h"
@@ -34,12 +32,6 @@ class TForm11 final : public mirtal::TForm {
   void Button1Click();
   void Button2Click();
 };
-
-// The save dialog of "Отчёт…": returns the chosen path, empty when cancelled, and
-// sets the chosen filter. Tests put a chooser of their own in its place.
-using ReportPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
-                                                const QString& filters, QString* chosenFilter)>;
-void SetReportPathChooser(ReportPathChooser chooser);
 
 // Built at its first use.
 extern mirtal::OnDemand<TForm11> Form11;

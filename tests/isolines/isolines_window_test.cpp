@@ -9,9 +9,9 @@
 
 #include <memory>
 
-#include "dispersion/concentration_map_window.h"
 #include "isolines/bmp_writer.h"
 #include "isolines/isolines_window.h"
+#include "map/map_window.h"
 #include "support/window_test_support.h"
 
 namespace {
@@ -75,12 +75,13 @@ class IsolinesWindowTest : public QObject {
     QDir::setCurrent(QString::fromStdString(program.Path().string()));
     mirtal::test::ErrorRecorder errors;
     TForm9 form;
+    form.SetMapWindowMaker([] { return std::make_unique<mirtal::MapWindow>(); });
     form.Show();
     QVERIFY(!form.MapForm());
     bool shown = false;
     QTimer::singleShot(0, &form, [&] {
       shown = form.MapForm() && form.MapForm()->isVisible();
-      form.MapForm()->CloseButton->click();
+      static_cast<mirtal::MapWindow*>(form.MapForm())->CloseButton->click();
     });
     form.Button2->click();  // returns once the map is closed
     QDir::setCurrent(previous);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/save_file.h"
 #include "summary/report_file.h"
 #include "summary/summary_window.h"
 #include "support/qtest_extra.h"
@@ -43,7 +44,7 @@ struct Dialog {
 };
 
 void UseDialog(Dialog& dialog) {
-  SetReportPathChooser(
+  mirtal::SetSavePathChooser(
       [&dialog](QWidget*, const QString& suggested, const QString& filters, QString* chosenFilter) {
         dialog.suggested << suggested;
         dialog.filters << filters;
@@ -117,7 +118,7 @@ class SummaryWindowTest : public QObject {
     form_ = std::make_unique<TForm11>();
   }
   void cleanup() {
-    SetReportPathChooser({});
+    mirtal::SetSavePathChooser({});
     form_.reset();
     errors_.reset();
     folder_.reset();

@@ -9,7 +9,7 @@ to double anywhere (the program keeps its single-source figures as doubles and w
 the map in double, so the two agree to about 13 significant digits). Prints the C++
 table of nodes and concentrations in mg/m³.
 
-    python3 tests/dispersion/expected_map_export.py
+    python3 tests/map/expected_map_export.py
 """
 from mpmath import mp, mpf, sqrt, cbrt, sin, cos, atan2, pi, nstr
 

@@ -1,4 +1,4 @@
-#include "dispersion/concentration_map_view.h"
+#include "map/plan_view.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
@@ -16,13 +16,15 @@
 #include "platform/controls.h"
 #include "store/numbers.h"
 
+namespace mirtal {
+
 namespace {
 
 const QColor kSourceColour(0, 0, 160);
 const QColor kMaximumColour(120, 0, 120);
 
 // The plan's y runs north, the scene's down the screen.
-QPointF OnScene(mirtal::PlanPoint p) { return {p.x, -p.y}; }
+QPointF OnScene(PlanPoint p) { return {p.x, -p.y}; }
 
 // A text that keeps its size on the screen whatever the zoom, on a pale ground.
 QGraphicsItem* Caption(QGraphicsScene& scene, const QString& text, QPointF at, const QColor& colour,
@@ -63,22 +65,22 @@ double RoundLength(double about) {
 
 }  // namespace
 
-std::vector<TMapLevel> MapLevels(const std::vector<double>& shares) {
-  std::vector<TMapLevel> levels;
+std::vector<MapLevel> MapLevels(const std::vector<double>& shares) {
+  std::vector<MapLevel> levels;
   const std::size_t n = shares.size();
   for (std::size_t k = 0; k < n; ++k) {
-    TMapLevel level;
+    MapLevel level;
     level.share = shares[k];
     const double rise = n > 1 ? static_cast<double>(k) / static_cast<double>(n - 1) : 1.0;
     level.colour = QColor::fromHsvF(static_cast<float>((1 - rise) / 3), 1.0f, 0.85f);
-    level.pdk = shares[k] == 1;
-    level.width = level.pdk ? 3.5 : 1.5;
+    level.onePdk = shares[k] == 1;
+    level.width = level.onePdk ? 3.5 : 1.5;
     levels.push_back(level);
   }
   return levels;
 }
 
-TMapView::TMapView(QWidget* parent) : QGraphicsView(parent) {
+PlanView::PlanView(QWidget* parent) : QGraphicsView(parent) {
   setScene(&scene_);
   setRenderHint(QPainter::Antialiasing);
   setDragMode(QGraphicsView::ScrollHandDrag);
@@ -90,7 +92,7 @@ TMapView::TMapView(QWidget* parent) : QGraphicsView(parent) {
   plan_->setZValue(0);
 }
 
-void TMapView::SetPlan(const QImage& picture, double scale) {
+void PlanView::SetPlan(const QImage& picture, double scale) {
   plan_->setPixmap(QPixmap::fromImage(picture));
   plan_->setTransform(QTransform::fromScale(scale, scale));
   plan_->setPos(0, -picture.height() * scale);
@@ -98,18 +100,17 @@ void TMapView::SetPlan(const QImage& picture, double scale) {
       QRectF(0, -picture.height() * scale, picture.width() * scale, picture.height() * scale);
 }
 
-void TMapView::SetSources(const std::vector<mirtal::MapSourceRow>& sources) {
+void PlanView::SetSources(const std::vector<MapSourceRow>& sources) {
   for (QGraphicsItem* item : sourceItems_) delete item;
   sourceItems_.clear();
-  for (const mirtal::MapSourceRow& s : sources) {
+  for (const MapSourceRow& s : sources) {
     const QPointF at = OnScene({s.X, s.Y});
     sourceItems_.push_back(Dot(scene_, at, 4, kSourceColour));
-    sourceItems_.push_back(
-        Caption(scene_, mirtal::Text(s.name), at, kSourceColour, QPointF(6, -16)));
+    sourceItems_.push_back(Caption(scene_, Text(s.name), at, kSourceColour, QPointF(6, -16)));
   }
 }
 
-void TMapView::SetMap(std::vector<TMapLevel> levels, std::optional<TMapMaximum> maximum,
+void PlanView::SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> maximum,
                       const QRectF& extent) {
   ClearMap();
   levels_ = std::move(levels);
@@ -118,9 +119,9 @@ void TMapView::SetMap(std::vector<TMapLevel> levels, std::optional<TMapMaximum> 
   QPen edge(QColor(150, 150, 150), 1, Qt::DashLine);
   edge.setCosmetic(true);
   mapItems_.push_back(scene_.addRect(extent_, edge));
-  for (const TMapLevel& level : levels_) {
+  for (const MapLevel& level : levels_) {
     QPainterPath path;
-    for (const mirtal::Polyline& line : level.lines) {
+    for (const Polyline& line : level.lines) {
       if (line.empty()) continue;
       path.moveTo(OnScene(line.front()));
       for (std::size_t k = 1; k < line.size(); ++k) path.lineTo(OnScene(line[k]));
@@ -129,9 +130,9 @@ void TMapView::SetMap(std::vector<TMapLevel> levels, std::optional<TMapMaximum> 
     pen.setCosmetic(true);
     pen.setJoinStyle(Qt::RoundJoin);
     auto* item = scene_.addPath(path, pen);
-    item->setZValue(level.pdk ? 2 : 1);
+    item->setZValue(level.onePdk ? 2 : 1);
     mapItems_.push_back(item);
-    if (level.pdk && !level.lines.empty()) {
+    if (level.onePdk && !level.lines.empty()) {
       // Labelled at the northernmost point of its longest line.
       const auto& longest =
           *std::max_element(level.lines.begin(), level.lines.end(),
@@ -150,16 +151,16 @@ void TMapView::SetMap(std::vector<TMapLevel> levels, std::optional<TMapMaximum> 
   viewport()->update();
 }
 
-void TMapView::ClearMap() {
+void PlanView::ClearMap() {
   for (QGraphicsItem* item : mapItems_) delete item;
   mapItems_.clear();
   levels_.clear();
   viewport()->update();
 }
 
-void TMapView::ShowAll() { Fit(planRect_.united(extent_)); }
+void PlanView::ShowAll() { Fit(planRect_.united(extent_)); }
 
-void TMapView::Fit(const QRectF& sceneRect) {
+void PlanView::Fit(const QRectF& sceneRect) {
   if (sceneRect.isEmpty()) return;
   const QRectF padded = sceneRect.adjusted(-sceneRect.width() * 0.02, -sceneRect.height() * 0.02,
                                            sceneRect.width() * 0.02, sceneRect.height() * 0.02);
@@ -167,17 +168,17 @@ void TMapView::Fit(const QRectF& sceneRect) {
   fitInView(padded, Qt::KeepAspectRatio);
 }
 
-QRectF TMapView::VisiblePlan() const {
+QRectF PlanView::VisiblePlan() const {
   const QRectF r = mapToScene(viewport()->rect()).boundingRect();
   return QRectF(r.left(), -r.bottom(), r.width(), r.height());
 }
 
-void TMapView::RenderPlan(QPainter& painter, const QRectF& target, const QRectF& plan) {
+void PlanView::RenderPlan(QPainter& painter, const QRectF& target, const QRectF& plan) {
   scene_.render(&painter, target, QRectF(plan.left(), -plan.bottom(), plan.width(), plan.height()),
                 Qt::KeepAspectRatio);
 }
 
-void TMapView::wheelEvent(QWheelEvent* event) {
+void PlanView::wheelEvent(QWheelEvent* event) {
   const double steps = event->angleDelta().y() / 120.0;
   if (steps == 0) return;
   const double factor = std::pow(1.25, steps);
@@ -185,18 +186,18 @@ void TMapView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void TMapView::mouseMoveEvent(QMouseEvent* event) {
+void PlanView::mouseMoveEvent(QMouseEvent* event) {
   QGraphicsView::mouseMoveEvent(event);
   const QPointF p = mapToScene(event->position().toPoint());
   emit PointerAt(p.x(), -p.y());
 }
 
-void TMapView::leaveEvent(QEvent* event) {
+void PlanView::leaveEvent(QEvent* event) {
   QGraphicsView::leaveEvent(event);
   emit PointerLeft();
 }
 
-void TMapView::drawForeground(QPainter* painter, const QRectF&) {
+void PlanView::drawForeground(QPainter* painter, const QRectF&) {
   const double metresPerPixel = 1 / std::max(transform().m11(), 1e-12);
   painter->save();
   painter->setWorldTransform(QTransform());
@@ -204,8 +205,8 @@ void TMapView::drawForeground(QPainter* painter, const QRectF&) {
   painter->restore();
 }
 
-void TMapView::DrawOverlay(QPainter& painter, const QRectF& area, double metresPerUnit,
-                           const std::vector<TMapLevel>& levels) {
+void PlanView::DrawOverlay(QPainter& painter, const QRectF& area, double metresPerUnit,
+                           const std::vector<MapLevel>& levels) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QFontMetricsF metrics(painter.font());
@@ -230,8 +231,7 @@ void TMapView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
   const double metres = RoundLength(area.width() * 0.2 * metresPerUnit);
   const double length = metres / metresPerUnit;
   const QPointF start(area.left() + margin, area.bottom() - margin);
-  const QString label =
-      mirtal::Text(mirtal::NumberText(metres, mirtal::DecimalSeparator())) + QStringLiteral(" м");
+  const QString label = Text(NumberText(metres, DecimalSeparator())) + QStringLiteral(" м");
   const QRectF labelBox(start.x(), start.y() - line * 1.6,
                         length + metrics.horizontalAdvance(label), line);
   painter.setPen(Qt::NoPen);
@@ -249,9 +249,9 @@ void TMapView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
     const QString title = QStringLiteral("Доли ПДК");
     double textWidth = metrics.horizontalAdvance(title);
     std::vector<QString> texts;
-    for (const TMapLevel& level : levels) {
-      QString text = mirtal::Text(mirtal::NumberText(level.share, mirtal::DecimalSeparator()));
-      if (level.pdk) text += QStringLiteral(" (ПДК)");
+    for (const MapLevel& level : levels) {
+      QString text = Text(NumberText(level.share, DecimalSeparator()));
+      if (level.onePdk) text += QStringLiteral(" (ПДК)");
       textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
       texts.push_back(text);
     }
@@ -279,3 +279,5 @@ void TMapView::DrawOverlay(QPainter& painter, const QRectF& area, double metresP
   }
   painter.restore();
 }
+
+}  // namespace mirtal

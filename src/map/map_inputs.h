@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 namespace mirtal {
 
@@ -22,14 +22,18 @@ struct MapSourceRow {
   double share = 0;  // % of the site's second emission of the pollutant
 };
 
+// The table's columns by their place. Their names keep to this scope; they stay plain
+// numbers, as the table's column indices are.
+struct SourceColumn {
+  enum : int { kName, kX, kY, kH, kD, kW0, kTg, kShare };
+};
 inline constexpr int kSourceColumns = 8;
-enum SourceColumn { kName, kX, kY, kH, kD, kW0, kTg, kShare };
 // The table's column titles, as the messages name them.
 extern const std::array<const char*, kSourceColumns> kSourceColumnTitles;
-// The row's numbers in the order of the columns from kX on.
-inline constexpr std::array<double MapSourceRow::*, kSourceColumns - kX> kSourceNumbers{
-    &MapSourceRow::X,  &MapSourceRow::Y,  &MapSourceRow::H,    &MapSourceRow::D,
-    &MapSourceRow::w0, &MapSourceRow::Tg, &MapSourceRow::share};
+// The row's numbers in the order of the columns from SourceColumn::kX on.
+inline constexpr std::array<double MapSourceRow::*, kSourceColumns - SourceColumn::kX>
+    kSourceNumbers{&MapSourceRow::X,  &MapSourceRow::Y,  &MapSourceRow::H,    &MapSourceRow::D,
+                   &MapSourceRow::w0, &MapSourceRow::Tg, &MapSourceRow::share};
 
 // The highest u* a map scans up to, m/s.
 inline constexpr double kMaxUStar = 50;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 namespace mirtal {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "dispersion/map_inputs.h"
-#include "dispersion/map_isolines.h"
+#include "map/map_inputs.h"
+#include "map/plan.h"
 
 namespace mirtal {
 
@@ -19,10 +19,6 @@ struct MapSettings {
 };
 
 inline const std::vector<double> kDefaultLevels{0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10};
-
-// The point of the plan (x east, y north from the lower-left corner) at the middle of the
-// pixel (px, py) of a picture `height` pixels tall, `scale` metres to the pixel.
-PlanPoint PixelOnPlan(double px, double py, double height, double scale);
 
 // A row of the site's own source (the concentration window's) at a point of the plan.
 MapSourceRow SiteSourceRow(std::string name, PlanPoint at, double share);

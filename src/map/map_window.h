@@ -7,51 +7,49 @@
 
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
-#include "dispersion/concentration_map.h"
-#include "dispersion/concentration_map_view.h"
-#include "dispersion/map_settings.h"
+#include "map/concentration_map.h"
+#include "map/map_settings.h"
+#include "map/plan_view.h"
 #include "platform/form.h"
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableWidget;
 
-// The save dialog of "Экспорт…": returns the chosen path, empty when cancelled, and sets
-// the chosen filter. Tests put a chooser of their own in its place.
-using MapPathChooser = std::function<QString(QWidget* parent, const QString& suggestedPath,
-                                             const QString& filters, QString* chosenFilter)>;
-void SetMapPathChooser(MapPathChooser chooser);
+namespace mirtal {
 
 // A finished map: the field with its isolines and what it was calculated for.
-struct TMapOutcome {
-  mirtal::ConcentrationField field;
-  std::vector<TMapLevel> levels;  // with their lines
+struct MapOutcome {
+  ConcentrationField field;
+  std::vector<MapLevel> levels;  // with their lines
   double pdk = 0;
   double seconds = 0;
 };
 
 // Карта приземных концентраций: the field of the site's sources over every wind, with
 // isolines in shares of the ПДК over the site plan.
-class TMapForm final : public mirtal::TForm {
+class MapWindow final : public TForm {
   Q_OBJECT
 
  public:
-  explicit TMapForm(QWidget* parent = nullptr);
-  ~TMapForm() override;
-  TMapForm(const TMapForm&) = delete;
-  TMapForm& operator=(const TMapForm&) = delete;
+  explicit MapWindow(QWidget* parent = nullptr);
+  ~MapWindow() override;
+  MapWindow(const MapWindow&) = delete;
+  MapWindow& operator=(const MapWindow&) = delete;
 
-  TMapView* MapView = nullptr;
+  PlanView* MapView = nullptr;
   QComboBox* PollutantBox = nullptr;
   QTableWidget* SourcesGrid = nullptr;
   QPushButton* AddSourceButton = nullptr;
@@ -95,9 +93,9 @@ class TMapForm final : public mirtal::TForm {
   void ExportCsv(const QString& path);
 
   bool Calculating() const { return run_ != nullptr; }
-  const std::optional<TMapOutcome>& Outcome() const { return outcome_; }
+  const std::optional<MapOutcome>& Outcome() const { return outcome_; }
   // What the fields hold now, or a failure naming the first that cannot be read.
-  mirtal::MapSettings SettingsInFields() const;
+  MapSettings SettingsInFields() const;
 
  protected:
   void FormShow() override;
@@ -106,14 +104,29 @@ class TMapForm final : public mirtal::TForm {
  private:
   struct Run;
 
-  void Fill(const mirtal::MapSettings& settings);
-  void FillSourceRow(int row, const mirtal::MapSourceRow& source);
+  // The controls, group by group, in the order of the tab chain.
+  QScrollArea* BuildSidePanel();
+  QLayout* BuildPollutantRow(QWidget* panel);
+  QGroupBox* BuildSourcesBox(QWidget* panel);
+  QGroupBox* BuildWeatherBox(QWidget* panel);
+  QGroupBox* BuildWindBox(QWidget* panel);
+  QGroupBox* BuildGridBox(QWidget* panel);
+  QLayout* BuildCommandButtons(QWidget* panel);
+  void BuildProgressAndStatus();
+  // The map on the left with its result, progress and status lines, the side panel on the
+  // right; returns the window's layout.
+  QLayout* Arrange(QScrollArea* side);
+  void ConnectHandlers();
+  void LoadPlan();
+
+  void Fill(const MapSettings& settings);
+  void FillSourceRow(int row, const MapSourceRow& source);
   void CheckCells();
   // The same while a cell is being typed: its text so far stands in for its content.
   void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
-  void ShowPlanAndSources(const mirtal::MapSettings& settings);
+  void ShowPlanAndSources(const MapSettings& settings);
   void PollRun();
-  void Finish(TMapOutcome outcome);
+  void Finish(MapOutcome outcome);
   void StopRun();
   // The controls as they are between calculations, once the run has gone.
   void ShowIdle();
@@ -126,9 +139,11 @@ class TMapForm final : public mirtal::TForm {
   QString fileNotice_;
   std::unique_ptr<Run> run_;
   QTimer poll_;
-  std::optional<TMapOutcome> outcome_;
-  mirtal::MapSettings used_;  // what the shown map was calculated from
+  std::optional<MapOutcome> outcome_;
+  MapSettings used_;  // what the shown map was calculated from
   QString usedPollutant_;
   QString resultText_;
   QString exportFolder_;  // where the last export went in this run
 };
+
+}  // namespace mirtal

@@ -1,4 +1,4 @@
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "dispersion/dispersion.h"
-#include "dispersion/map_isolines.h"
+#include "map/contours.h"
 #include "store/error.h"
 #include "support/gtest_extra.h"
 
@@ -146,7 +146,7 @@ TEST(MapGridTest, WidensUntilTheLowestLevelCloses) {
   EXPECT_EQ(g->ny, 19 + 144 + 1);
   // Over every wind the level's lines then close and the whole edge stays below it.
   const auto field = ComputeConcentrationMap({d.source}, {}, {}, *g, 4);
-  const auto lines = TraceIsoline(*g, field.c, d.lowest.level);
+  const auto lines = TraceContour(*g, field.c, d.lowest.level);
   ASSERT_FALSE(lines.empty());
   for (const Polyline& line : lines) EXPECT_EQ(line.front(), line.back());
   double edge = 0;

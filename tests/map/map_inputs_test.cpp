@@ -1,4 +1,4 @@
-#include "dispersion/map_inputs.h"
+#include "map/map_inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +33,19 @@ TEST_F(MapInputs, CellsAreCheckedAsTheyAreTyped) {
     const char* problem;  // empty: none
   };
   const Row rows[] = {
-      {kName, "", ""},
-      {kName, "12; труба", ""},
-      {kX, "-40,5", ""},
-      {kY, "1E3", ""},
-      {kH, "abc", "Строка 3, «H, м»: «abc» — не число."},
-      {kH, "10.5", "Строка 3, «H, м»: «10.5» — не число."},
-      {kH, "0", "Строка 3, «H, м»: должно быть больше 0."},
-      {kD, "-0,5", "Строка 3, «D, м»: должно быть больше 0."},
-      {kW0, "", "Строка 3, «w0, м/с»: «» — не число."},
-      {kTg, "-30", ""},
-      {kShare, "0", ""},
-      {kShare, "-1", "Строка 3, «Доля, %»: не может быть меньше 0."},
-      {kShare, "250", ""},
+      {SourceColumn::kName, "", ""},
+      {SourceColumn::kName, "12; труба", ""},
+      {SourceColumn::kX, "-40,5", ""},
+      {SourceColumn::kY, "1E3", ""},
+      {SourceColumn::kH, "abc", "Строка 3, «H, м»: «abc» — не число."},
+      {SourceColumn::kH, "10.5", "Строка 3, «H, м»: «10.5» — не число."},
+      {SourceColumn::kH, "0", "Строка 3, «H, м»: должно быть больше 0."},
+      {SourceColumn::kD, "-0,5", "Строка 3, «D, м»: должно быть больше 0."},
+      {SourceColumn::kW0, "", "Строка 3, «w0, м/с»: «» — не число."},
+      {SourceColumn::kTg, "-30", ""},
+      {SourceColumn::kShare, "0", ""},
+      {SourceColumn::kShare, "-1", "Строка 3, «Доля, %»: не может быть меньше 0."},
+      {SourceColumn::kShare, "250", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

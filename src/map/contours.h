@@ -2,23 +2,16 @@
 
 #include <vector>
 
-#include "dispersion/concentration_map.h"
+#include "map/concentration_map.h"
+#include "map/plan.h"
 
 namespace mirtal {
-
-struct PlanPoint {
-  double x = 0;  // m
-  double y = 0;
-  friend bool operator==(const PlanPoint&, const PlanPoint&) = default;
-};
-
-using Polyline = std::vector<PlanPoint>;
 
 // The isoline of `level` over the node values `c` of `grid`, by marching squares with the
 // values taken as linear along each cell's edges. A node at the level counts as above it;
 // a cell whose opposite corners lie on opposite sides is split by its centre value (the
 // mean of its corners), so the lines of two levels never cross. A closed line repeats its
 // first point at its end; an open one ends on the grid's border.
-std::vector<Polyline> TraceIsoline(const MapGrid& grid, const std::vector<double>& c, double level);
+std::vector<Polyline> TraceContour(const MapGrid& grid, const std::vector<double>& c, double level);
 
 }  // namespace mirtal

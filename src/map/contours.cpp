@@ -1,4 +1,4 @@
-#include "dispersion/map_isolines.h"
+#include "map/contours.h"
 
 #include <algorithm>
 #include <array>
@@ -161,7 +161,7 @@ class Tracer {
 
 }  // namespace
 
-std::vector<Polyline> TraceIsoline(const MapGrid& grid, const std::vector<double>& c,
+std::vector<Polyline> TraceContour(const MapGrid& grid, const std::vector<double>& c,
                                    double level) {
   if (grid.nx < 2 || grid.ny < 2) return {};
   return Tracer(grid, c, level).Trace();

@@ -1,4 +1,4 @@
-#include "dispersion/map_settings.h"
+#include "map/map_settings.h"
 
 #include <gtest/gtest.h>
 

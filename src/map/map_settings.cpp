@@ -1,4 +1,4 @@
-#include "dispersion/map_settings.h"
+#include "map/map_settings.h"
 
 #include <system_error>
 #include <utility>
@@ -136,10 +136,6 @@ MapSettings Read(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-PlanPoint PixelOnPlan(double px, double py, double height, double scale) {
-  return {(px + 0.5) * scale, (height - py - 0.5) * scale};
-}
 
 MapSourceRow SiteSourceRow(std::string name, PlanPoint at, double share) {
   return {std::move(name), at.x, at.y, kSourceHeight, kMouthDiameter, kExitVelocity,

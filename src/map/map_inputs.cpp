@@ -1,4 +1,4 @@
-#include "dispersion/map_inputs.h"
+#include "map/map_inputs.h"
 
 #include <cmath>
 
@@ -29,12 +29,12 @@ std::string_view Trimmed(std::string_view s) {
 // What is wrong with the value of a cell that holds a number.
 std::optional<std::string> ValueProblem(int row, int column, double v) {
   switch (column) {
-    case kH:
-    case kD:
-    case kW0:
+    case SourceColumn::kH:
+    case SourceColumn::kD:
+    case SourceColumn::kW0:
       if (!(v > 0)) return CellName(row, column) + ": должно быть больше 0.";
       break;
-    case kShare:
+    case SourceColumn::kShare:
       if (v < 0) return CellName(row, column) + ": не может быть меньше 0.";
       break;
     default:
@@ -61,7 +61,7 @@ double FieldNumber(std::string_view field, std::string_view text, char separator
 
 std::optional<std::string> SourceCellProblem(int row, int column, std::string_view text,
                                              char separator) {
-  if (column == kName) return std::nullopt;
+  if (column == SourceColumn::kName) return std::nullopt;
   const auto v = NumberIn(text, separator);
   if (!v) return CellName(row, column) + ": " + Quoted(text) + " — не число.";
   return ValueProblem(row, column, *v);
@@ -94,10 +94,13 @@ void CheckRequest(const MapRequest& r) {
   for (std::size_t k = 0; k < r.sources.size(); ++k) {
     const MapSourceRow& s = r.sources[k];
     const int row = static_cast<int>(k);
-    for (const auto& [column, v] : {std::pair{kH, s.H}, {kD, s.D}, {kW0, s.w0}, {kShare, s.share}})
+    for (const auto& [column, v] : {std::pair{SourceColumn::kH, s.H},
+                                    {SourceColumn::kD, s.D},
+                                    {SourceColumn::kW0, s.w0},
+                                    {SourceColumn::kShare, s.share}})
       if (auto problem = ValueProblem(row, column, v)) throw Error(*problem);
     if (!(s.Tg > r.weather.Tv))
-      throw Error(CellName(row, kTg) +
+      throw Error(CellName(row, SourceColumn::kTg) +
                   ": газ должен быть теплее воздуха (Tv = " + Number(r.weather.Tv) + " °C).");
   }
   if (!(r.weather.A > 0)) throw Error("Коэффициент стратификации A должен быть больше 0.");

@@ -1,4 +1,4 @@
-#include "dispersion/map_isolines.h"
+#include "map/contours.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ bool OnBorder(const MapGrid& g, PlanPoint p) {
          std::fabs(p.y - g.Y(0)) < e || std::fabs(p.y - g.Y(g.ny - 1)) < e;
 }
 
-TEST(TraceIsoline, FollowsALinearFieldExactlyFromBorderToBorder) {
+TEST(TraceContour, FollowsALinearFieldExactlyFromBorderToBorder) {
   const MapGrid g = Grid(5, 11, 9);
   const auto c = Sample(g, [](double x, double y) { return x + 2 * y; });
-  const auto lines = TraceIsoline(g, c, 47.5);
+  const auto lines = TraceContour(g, c, 47.5);
   ASSERT_EQ(lines.size(), 1u);
   ASSERT_GE(lines[0].size(), 5u);
   for (const PlanPoint& p : lines[0]) EXPECT_NEAR(p.x + 2 * p.y, 47.5, 1e-12);
@@ -45,25 +45,25 @@ TEST(TraceIsoline, FollowsALinearFieldExactlyFromBorderToBorder) {
   EXPECT_TRUE(OnBorder(g, lines[0].back()));
 }
 
-TEST(TraceIsoline, ClosesAroundAPeak) {
+TEST(TraceContour, ClosesAroundAPeak) {
   const MapGrid g = Grid(1, 21, 21);
   const auto c = Sample(
       g, [](double x, double y) { return 100 - (x - 10) * (x - 10) - (y - 9.5) * (y - 9.5); });
-  const auto lines = TraceIsoline(g, c, 64);  // a circle of radius 6
+  const auto lines = TraceContour(g, c, 64);  // a circle of radius 6
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].front(), lines[0].back());
   for (const PlanPoint& p : lines[0]) EXPECT_NEAR(std::hypot(p.x - 10, p.y - 9.5), 6, 0.1);
-  EXPECT_TRUE(TraceIsoline(g, c, 101).empty());    // above the peak
-  EXPECT_TRUE(TraceIsoline(g, c, -1000).empty());  // below the whole field
+  EXPECT_TRUE(TraceContour(g, c, 101).empty());    // above the peak
+  EXPECT_TRUE(TraceContour(g, c, -1000).empty());  // below the whole field
 }
 
 // One cell, SW and NE above the level, SE and NW below: the centre value decides.
-TEST(TraceIsoline, SplitsASaddleCellByItsCentre) {
+TEST(TraceContour, SplitsASaddleCellByItsCentre) {
   const MapGrid g = Grid(10, 2, 2);
   const std::vector<double> saddle{1, 0, 0, 1};  // SW 1, SE 0, NW 0, NE 1: centre 0.5
   {
     // Centre above: SW and NE join, the lines cut off SE and NW.
-    auto lines = TraceIsoline(g, saddle, 0.4);
+    auto lines = TraceContour(g, saddle, 0.4);
     ASSERT_EQ(lines.size(), 2u);
     for (auto& line : lines)
       std::sort(line.begin(), line.end(), [](auto a, auto b) { return a.x < b.x; });
@@ -73,7 +73,7 @@ TEST(TraceIsoline, SplitsASaddleCellByItsCentre) {
   }
   {
     // Centre below: SW and NE stand apart.
-    auto lines = TraceIsoline(g, saddle, 0.6);
+    auto lines = TraceContour(g, saddle, 0.6);
     ASSERT_EQ(lines.size(), 2u);
     for (auto& line : lines)
       std::sort(line.begin(), line.end(), [](auto a, auto b) { return a.x < b.x; });
@@ -83,15 +83,15 @@ TEST(TraceIsoline, SplitsASaddleCellByItsCentre) {
   }
 }
 
-TEST(TraceIsoline, TwoPeaksMeetAboveTheirPass) {
+TEST(TraceContour, TwoPeaksMeetAboveTheirPass) {
   const MapGrid g = Grid(1, 41, 21);
   const auto c = Sample(g, [](double x, double y) {
     return std::exp(-((x - 12) * (x - 12) + (y - 10) * (y - 10)) / 30) +
            std::exp(-((x - 28) * (x - 28) + (y - 10) * (y - 10)) / 30);
   });
   const double pass = c[10 * 41 + 20];
-  EXPECT_EQ(TraceIsoline(g, c, pass * 1.05).size(), 2u);
-  EXPECT_EQ(TraceIsoline(g, c, pass * 0.95).size(), 1u);
+  EXPECT_EQ(TraceContour(g, c, pass * 1.05).size(), 2u);
+  EXPECT_EQ(TraceContour(g, c, pass * 0.95).size(), 1u);
 }
 
 // Whether segments pq and rs cross at a point inside both.
@@ -102,14 +102,14 @@ bool Cross(PlanPoint p, PlanPoint q, PlanPoint r, PlanPoint s) {
   return side(p, q, r) * side(p, q, s) < 0 && side(r, s, p) * side(r, s, q) < 0;
 }
 
-TEST(TraceIsoline, LinesOfTwoLevelsNeverCross) {
+TEST(TraceContour, LinesOfTwoLevelsNeverCross) {
   const MapGrid g = Grid(1, 24, 24);
   std::mt19937 random(11);
   std::uniform_real_distribution<double> value(0, 1);
   std::vector<double> c(g.Nodes());
   for (double& v : c) v = value(random);
-  const auto low = TraceIsoline(g, c, 0.45);
-  const auto high = TraceIsoline(g, c, 0.55);
+  const auto low = TraceContour(g, c, 0.45);
+  const auto high = TraceContour(g, c, 0.55);
   int crossings = 0;
   for (const Polyline& a : low)
     for (std::size_t i = 1; i < a.size(); ++i)
@@ -121,7 +121,7 @@ TEST(TraceIsoline, LinesOfTwoLevelsNeverCross) {
 
 // Every line of a rough field is whole: closed, or from border to border, with each
 // step inside one cell.
-TEST(TraceIsoline, LinesOfARoughFieldAreWhole) {
+TEST(TraceContour, LinesOfARoughFieldAreWhole) {
   const MapGrid g = Grid(2, 30, 25);
   std::mt19937 random(7);
   std::uniform_real_distribution<double> value(0, 1);
@@ -129,7 +129,7 @@ TEST(TraceIsoline, LinesOfARoughFieldAreWhole) {
   for (double& v : c) v = value(random);
   for (const double level : {0.3, 0.5, 0.7}) {
     SCOPED_TRACE(level);
-    const auto lines = TraceIsoline(g, c, level);
+    const auto lines = TraceContour(g, c, level);
     EXPECT_GT(lines.size(), 10u);
     std::size_t points = 0;
     for (const Polyline& line : lines) {

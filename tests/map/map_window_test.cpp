@@ -20,13 +20,17 @@
 #include <memory>
 #include <vector>
 
-#include "dispersion/concentration_map_window.h"
-#include "dispersion/map_export.h"
+#include "map/map_export.h"
+#include "map/map_window.h"
+#include "platform/save_file.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/qtest_extra.h"
 #include "support/window_test_support.h"
 
+using mirtal::MapOutcome;
+using mirtal::MapWindow;
+using mirtal::SetSavePathChooser;
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
 
@@ -46,12 +50,12 @@ QString Run(const char* tool, const QStringList& arguments) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString Cell(const TMapForm& form, int row, int column) {
+QString Cell(const MapWindow& form, int row, int column) {
   const QTableWidgetItem* item = form.SourcesGrid->item(row, column);
   return item ? item->text() : QString();
 }
 
-void SetCell(TMapForm& form, int row, int column, const QString& text) {
+void SetCell(MapWindow& form, int row, int column, const QString& text) {
   form.SourcesGrid->item(row, column)->setText(text);
 }
 
@@ -66,8 +70,8 @@ class ConcentrationMapWindowTest : public QObject {
   QString previous_;
 
   // A window in the program folder, where it finds the plan and its own file.
-  std::unique_ptr<TMapForm> Open() {
-    auto form = std::make_unique<TMapForm>();
+  std::unique_ptr<MapWindow> Open() {
+    auto form = std::make_unique<MapWindow>();
     form->Show();
     return form;
   }
@@ -75,13 +79,13 @@ class ConcentrationMapWindowTest : public QObject {
   QString MapFile() const { return Q((folder_->Path() / "karta.ini").string()); }
 
   // Presses "Рассчитать" and waits for the map.
-  static void Calculate(TMapForm& form) {
+  static void Calculate(MapWindow& form) {
     form.CalculateButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!form.Calculating(), 120000);
   }
 
   // One wind, from the south at 2 m/s, over a grid of `step` with the levels given.
-  static void SouthWind(TMapForm& form, const QString& step, const QString& levels) {
+  static void SouthWind(MapWindow& form, const QString& step, const QString& levels) {
     form.StepEdit->setText(step);
     form.LevelsEdit->setText(levels);
     form.OneDirectionButton->setChecked(true);
@@ -91,12 +95,12 @@ class ConcentrationMapWindowTest : public QObject {
   }
 
   // A map so fine and with so many sources that it takes seconds on every core.
-  static void MakeSlow(TMapForm& form) {
+  static void MakeSlow(MapWindow& form) {
     form.StepEdit->setText(QStringLiteral("0,5"));
     form.AddSourceButton->click();
     form.AddSourceButton->click();
-    SetCell(form, 1, mirtal::kX, QStringLiteral("100"));
-    SetCell(form, 2, mirtal::kY, QStringLiteral("400"));
+    SetCell(form, 1, mirtal::SourceColumn::kX, QStringLiteral("100"));
+    SetCell(form, 2, mirtal::SourceColumn::kY, QStringLiteral("400"));
   }
 
  private slots:
@@ -112,7 +116,7 @@ class ConcentrationMapWindowTest : public QObject {
   }
 
   void cleanup() {
-    SetMapPathChooser({});
+    SetSavePathChooser({});
     QDir::setCurrent(previous_);
     errors_.reset();
     folder_.reset();
@@ -131,7 +135,7 @@ class ConcentrationMapWindowTest : public QObject {
                              QStringLiteral("0,5"),        QStringLiteral("4"),
                              QStringLiteral("100"),        QStringLiteral("100")};
     for (int c = 0; c < mirtal::kSourceColumns; ++c) QCOMPARE(Cell(*form, 0, c), source[c]);
-    QCOMPARE(form->SourcesGrid->horizontalHeaderItem(mirtal::kTg)->text(),
+    QCOMPARE(form->SourcesGrid->horizontalHeaderItem(mirtal::SourceColumn::kTg)->text(),
              QStringLiteral("Tg, °C"));
     QCOMPARE(form->ShareSumLabel->text(), QStringLiteral("Сумма долей: 100 %"));
     QCOMPARE(form->TvEdit->text(), QStringLiteral("20"));
@@ -163,7 +167,7 @@ class ConcentrationMapWindowTest : public QObject {
     Calculate(*form);
     QVERIFY(errors_->Messages().isEmpty());
     QVERIFY(form->Outcome().has_value());
-    const TMapOutcome& outcome = *form->Outcome();
+    const MapOutcome& outcome = *form->Outcome();
     // The same figures as the calculation gives the default source with all of "Sec" 1.
     const mirtal::MapSource source{262.5, 238.5, 10, 0.5, 4, 100, 0.623};
     const mirtal::LowestLine lowest{0.05 * 0.15, {}, {}};
@@ -175,7 +179,7 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(outcome.pdk, 0.15);
     QCOMPARE(outcome.levels.size(), std::size_t{8});
     QVERIFY(!outcome.levels[4].lines.empty());  // 1 ПДК is reached
-    QVERIFY(outcome.levels[4].pdk);
+    QVERIFY(outcome.levels[4].onePdk);
     const mirtal::PlanPoint at{grid.X(static_cast<int>(expected.maxNode % grid.nx)),
                                grid.Y(static_cast<int>(expected.maxNode / grid.nx))};
     QVERIFY2(form->ResultLabel->text().startsWith(
@@ -209,7 +213,7 @@ class ConcentrationMapWindowTest : public QObject {
   // With nothing emitted there is no maximum to place, nor a wind that gives it.
   void aMapOfNothingSaysSo() {
     auto form = Open();
-    SetCell(*form, 0, mirtal::kShare, QStringLiteral("0"));
+    SetCell(*form, 0, mirtal::SourceColumn::kShare, QStringLiteral("0"));
     Calculate(*form);
     QVERIFY(errors_->Messages().isEmpty());
     QVERIFY(form->ResultLabel->text().startsWith(
@@ -221,8 +225,8 @@ class ConcentrationMapWindowTest : public QObject {
       auto form = Open();
       form->PollutantBox->setCurrentIndex(2);
       form->AddSourceButton->click();
-      SetCell(*form, 1, mirtal::kName, QStringLiteral("Котельная"));
-      SetCell(*form, 1, mirtal::kShare, QStringLiteral("35"));
+      SetCell(*form, 1, mirtal::SourceColumn::kName, QStringLiteral("Котельная"));
+      SetCell(*form, 1, mirtal::SourceColumn::kShare, QStringLiteral("35"));
       form->OneDirectionButton->setChecked(true);
       form->DirectionEdit->setText(QStringLiteral("247,5"));
       form->StepEdit->setText(QStringLiteral("20"));
@@ -234,8 +238,8 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(form->StatusLabel->text(), QString());
     QCOMPARE(form->PollutantBox->currentText(), QStringLiteral("оксид азота"));
     QCOMPARE(form->SourcesGrid->rowCount(), 2);
-    QCOMPARE(Cell(*form, 1, mirtal::kName), QStringLiteral("Котельная"));
-    QCOMPARE(Cell(*form, 1, mirtal::kShare), QStringLiteral("35"));
+    QCOMPARE(Cell(*form, 1, mirtal::SourceColumn::kName), QStringLiteral("Котельная"));
+    QCOMPARE(Cell(*form, 1, mirtal::SourceColumn::kShare), QStringLiteral("35"));
     QCOMPARE(form->ShareSumLabel->text(), QStringLiteral("Сумма долей: 135 %"));
     QVERIFY(form->OneDirectionButton->isChecked());
     QCOMPARE(form->DirectionEdit->text(), QStringLiteral("247,5"));
@@ -257,20 +261,20 @@ class ConcentrationMapWindowTest : public QObject {
 
   void cellsAreCheckedAsTheyAreTyped() {
     auto form = Open();
-    SetCell(*form, 0, mirtal::kH, QStringLiteral("0"));
+    SetCell(*form, 0, mirtal::SourceColumn::kH, QStringLiteral("0"));
     QCOMPARE(form->CellMessageLabel->text(),
              QStringLiteral("Строка 1, «H, м»: должно быть больше 0."));
     QVERIFY(!form->CalculateButton->isEnabled());
-    SetCell(*form, 0, mirtal::kH, QStringLiteral("12"));
+    SetCell(*form, 0, mirtal::SourceColumn::kH, QStringLiteral("12"));
     QCOMPARE(form->CellMessageLabel->text(), QString());
     QVERIFY(form->CalculateButton->isEnabled());
     form->AddSourceButton->click();
-    SetCell(*form, 1, mirtal::kShare, QStringLiteral("-3"));
+    SetCell(*form, 1, mirtal::SourceColumn::kShare, QStringLiteral("-3"));
     QCOMPARE(form->CellMessageLabel->text(),
              QStringLiteral("Строка 2, «Доля, %»: не может быть меньше 0."));
     QVERIFY(!form->CalculateButton->isEnabled());
     // Checked at each keystroke, before the cell is left.
-    form->SourcesGrid->editItem(form->SourcesGrid->item(1, mirtal::kShare));
+    form->SourcesGrid->editItem(form->SourcesGrid->item(1, mirtal::SourceColumn::kShare));
     auto* editor = form->SourcesGrid->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
     editor->selectAll();
@@ -387,7 +391,7 @@ class ConcentrationMapWindowTest : public QObject {
 
   void aFaultInsideTheCalculationStopsItWithTheErrorBox() {
     auto form = Open();
-    SetCell(*form, 0, mirtal::kX, QStringLiteral("1E200"));
+    SetCell(*form, 0, mirtal::SourceColumn::kX, QStringLiteral("1E200"));
     form->CalculateButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!form->Calculating(), 60000);
     QCOMPARE(errors_->Messages(), QStringList{QStringLiteral("Floating point overflow.")});
@@ -466,8 +470,8 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(grid.ny, 5 + 4 + 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("setka"));
-    SetMapPathChooser([&](QWidget*, const QString& suggested, const QString& filters,
-                          QString* filter) {
+    SetSavePathChooser([&](QWidget*, const QString& suggested, const QString& filters,
+                           QString* filter) {
       [&] {
         QVERIFY(suggested.endsWith(QStringLiteral("/karta.png")));
         QCOMPARE(filters,
@@ -565,7 +569,7 @@ class ConcentrationMapWindowTest : public QObject {
     form->LevelsEdit->setText(QStringLiteral("1; 5"));  // the least margin holds every node
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("setka.csv"));
-    SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+    SetSavePathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
     for (const Case& c : cases) {
       (c.direction ? form->OneDirectionButton : form->AllDirectionsButton)->setChecked(true);
       if (c.direction) form->DirectionEdit->setText(QString::fromLatin1(c.direction));
@@ -612,7 +616,7 @@ class ConcentrationMapWindowTest : public QObject {
     Calculate(*form);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("karta.pdf"));
-    SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+    SetSavePathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
     form->ExportButton->click();
     QVERIFY(errors_->Messages().isEmpty());
     QSKIP_WITHOUT_POPPLER();
@@ -648,11 +652,13 @@ class ConcentrationMapWindowTest : public QObject {
     const QString folder = dir.filePath(QStringLiteral("taken.") + kind);
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.") + kind));
     for (const QString& path : {missing, folder}) {
-      SetMapPathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
+      SetSavePathChooser([&](QWidget*, const QString&, const QString&, QString*) { return path; });
       errors_->Clear();
       form->ExportButton->click();
+      // The path as the system writes it (backslashes on Windows).
       QCOMPARE(errors_->Messages(),
-               QStringList{QStringLiteral("Unable to write to %1.").arg(path)});
+               QStringList{
+                   QStringLiteral("Unable to write to %1.").arg(QDir::toNativeSeparators(path))});
     }
     QVERIFY(!QFile::exists(missing));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{});
@@ -660,4 +666,4 @@ class ConcentrationMapWindowTest : public QObject {
 };
 
 QTEST_MAIN(ConcentrationMapWindowTest)
-#include "concentration_map_window_test.moc"
+#include "map_window_test.moc"

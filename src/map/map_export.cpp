@@ -1,4 +1,4 @@
-#include "dispersion/map_export.h"
+#include "map/map_export.h"
 
 #include <cstdio>
 #include <cstdlib>
