@@ -36,7 +36,7 @@ a constant in mg/m3 added to its pollutant's field; a group's background share i
 its members' background/ПДК.
 
 The low-source factor s1H = 0.125 (10 - H) + 0.125 (H - 2) s1 (H < 10 m, x/Xm < 1) is left out
-unless asked for (low_source=True): the issue's forms do not name it.
+unless asked for (low_source=True): the map's forms as asked for do not name it, the method does.
 
     python3 tests/map/expected_sources.py [single] [cold-map] [area] [group]
 
@@ -50,7 +50,7 @@ for folder in (HERE, HERE.parent / "dispersion"):
     if (folder / "expected_map.py").exists():
         sys.path.insert(0, str(folder))
         break
-from expected_map import D, cbrt, p_of, plume as hot_plume, r_of, s1, s2  # noqa: E402
+from expected_map import D, p_of, plume as hot_plume, r_of, s1, s2  # noqa: E402
 
 from mpmath import mp, mpf, sqrt, exp, log, pi, sin, cos, atan2, nstr  # noqa: E402
 
