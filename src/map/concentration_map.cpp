@@ -50,22 +50,19 @@
 namespace mirtal {
 namespace {
 
-// The inner loops work four nodes at a time in the compiler's generic vectors, which
-// choose between branches lane by lane after working both, so no lane ever takes a
-// branch it could fault in and the status flags hold only real faults.
-using Vector4 = double __attribute__((vector_size(32)));
-using Mask = decltype(Vector4{} > Vector4{});  // lanes of all ones or zeros
-constexpr int kWidth = 4;
-constexpr int kVectors = kBlockNodes / kWidth;
-
-constexpr Vector4 Splat(double x) { return Vector4{x, x, x, x}; }
-
-// One value for each node of a block, in vectors.
+// The inner loops work a vector of nodes at a time (2 with SSE2, 4 with AVX2, 8 with
+// AVX-512); map_kernel.inc holds them, compiled once for each width below.
+// One value for each node of a block, read a vector at a time.
 struct alignas(64) Lanes {
-  Vector4 v[kVectors];
-  double get(int n) const { return v[n / kWidth][n % kWidth]; }
-  void set(int n, double x) { v[n / kWidth][n % kWidth] = x; }
-  void fill(double x) { std::fill(std::begin(v), std::end(v), Splat(x)); }
+  double d[kBlockNodes];
+  double get(int n) const { return d[n]; }
+  void set(int n, double x) { d[n] = x; }
+  void fill(double x) { std::fill(std::begin(d), std::end(d), x); }
+};
+
+// One vector of the widest kind in a container, whose allocator honours its alignment.
+struct alignas(64) Slot {
+  double d[8];
 };
 
 // P of the crosswind factor s2 = 1 / P², for one node or a vector of them.
@@ -216,6 +213,14 @@ struct ThreadWorkspace {
         mask(s.emitters.size()),
         masks(s.emitters.size()),
         G(s.emitters.size() * s.speeds.size()),
+        working(s.emitters.size()),
+        slotOf(s.emitters.size()),
+        inverseXmu(s.emitters.size() * s.speeds.size()),
+        spread(s.speeds.size()),
+        windIndex(s.speeds.size()),
+        firstTerm(s.channels.size() + 1),
+        termSlot(s.coefficients.size()),
+        termCoefficients(s.coefficients.size()),
         views(s.bounds.size()),
         placeViews(s.placeX.size()),
         upwind(s.bounds.size()),
@@ -224,6 +229,7 @@ struct ThreadWorkspace {
         theta(s.bounds.size()),
         tail(s.bounds.size() * s.channels.size()),
         speedBound(s.speeds.size() * s.channels.size()),
+        beta(s.speeds.size()),
         level(s.areas.size() * kBlockNodes) {
     alive.reserve(s.speeds.size());
     candidates.reserve(s.Winds());
@@ -237,7 +243,13 @@ struct ThreadWorkspace {
   std::vector<char> active;           // per emitter: some node of the block takes it
   std::vector<int> mask;              // and which of `masks` picks those nodes, or −1: all
   std::vector<Lanes> masks;
-  std::vector<Vector4> G;  // per emitter and speed worked, for one vector of nodes
+  std::vector<Slot> G;  // per emitter worked and speed worked, for one vector of nodes
+  // The current wind's emitters, their 1 / Xmu and the speed factors at the speeds worked,
+  // and each channel's terms (from firstTerm[c]): where their G lies and their coefficients.
+  std::vector<std::size_t> working, slotOf;
+  std::vector<double> inverseXmu, spread, windIndex;
+  std::vector<std::size_t> firstTerm, termSlot;
+  std::vector<double> termCoefficients;
   std::vector<int> alive;  // the speeds worked at the current wind
   std::vector<BlockView> views, placeViews;
   std::vector<char> upwind;  // per merged source, at the current wind
@@ -245,98 +257,11 @@ struct ThreadWorkspace {
   std::vector<double> bound;  // per wind and channel, over every speed
   std::vector<double> theta;  // per merged source: its window's half-width beyond its view
   std::vector<double> tail;   // per merged source and channel: its most beyond the window
-  std::vector<double> speedBound;
+  std::vector<double> speedBound, beta;
   std::vector<int> level;  // per area and node
   std::vector<Candidate> candidates;
+  void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
 };
-
-// Works one wind of the block at the speeds of w.alive: each emitter's G over its cells,
-// then each channel's c, kept where it beats the node's figure. The first wind giving a
-// figure stays: a later one takes its place only when it gives more, whatever order the
-// winds are worked in, so both scans name the same.
-template <bool kStraight>
-[[gnu::always_inline]] inline void Evaluate(const PreparedScan& s, ThreadWorkspace& w, int wind,
-                                            double ex1, double ey1, std::size_t place) {
-  constexpr Vector4 kZero = Splat(0);
-  constexpr Vector4 kOne = Splat(1);
-  constexpr Vector4 kEight = Splat(8);
-  constexpr Vector4 kMiddle = Splat(1.13);
-  const std::size_t speeds = s.speeds.size();
-  const std::size_t alive = w.alive.size();
-  const FarAxisFactor far = s.far;
-  for (int k = 0; k < kVectors; ++k) {
-    const Vector4 X = w.X.v[k];
-    const Vector4 Y = w.Y.v[k];
-    Vector4 ex = Splat(ex1);
-    Vector4 ey = Splat(ey1);
-    if constexpr (kStraight) {
-      // At the place itself any direction does; the wind from the north is taken.
-      const Vector4 dx = X - s.placeX[place];
-      const Vector4 dy = Y - s.placeY[place];
-      const Vector4 R2 = dx * dx + dy * dy;
-      Vector4 R;
-      for (int l = 0; l < kWidth; ++l) R[l] = std::sqrt(R2[l]);
-      const Mask at = R == kZero;
-      const Vector4 Rs = at ? kOne : R;
-      ex = at ? kZero : dx / Rs;
-      ey = at ? -kOne : dy / Rs;
-    }
-    for (std::size_t e = 0; e < s.emitters.size(); ++e) {
-      const ScanEmitter& emitter = s.emitters[e];
-      if (!w.active[e] || w.upwind[emitter.bound]) continue;
-      Vector4* G = &w.G[e * speeds];
-      for (std::size_t a = 0; a < alive; ++a) G[a] = kZero;
-      const Vector4 on1 = w.mask[e] < 0 ? kOne : w.masks[w.mask[e]].v[k];
-      const double* inverseXmu = &s.inverseXmu[emitter.shape * speeds];
-      for (std::size_t cell = emitter.firstCell; cell < emitter.firstCell + emitter.cells; ++cell) {
-        const Vector4 dx = X - s.cellX[cell];
-        const Vector4 dy = Y - s.cellY[cell];
-        const Vector4 x = dx * ex + dy * ey;
-        const Vector4 y = dy * ex - dx * ey;
-        // Upwind nodes (x ≤ 0) get x = 1 and are switched off, so no lane divides by zero.
-        const Mask down = x > kZero;
-        const Vector4 xs = down ? x : kOne;
-        const Vector4 q = (y * y) / (xs * xs);
-        const Vector4 on = down ? on1 : kZero;
-        for (std::size_t a = 0; a < alive; ++a) {
-          const int u = w.alive[a];
-          const Vector4 xi = xs * inverseXmu[u];
-          const Vector4 xi2 = xi * xi;
-          const Vector4 nearNum = ((3.0 * xi - 8.0) * xi + 6.0) * xi2;
-          const Vector4 midDen = 0.13 * xi2 + 1.0;
-          const Vector4 farNum = far.a * xi + far.b;
-          const Vector4 farDen = (far.c * xi + far.d) * xi + far.e;
-          const Mask nearAxis = xi <= kOne;
-          const Mask beyond = xi > kEight;
-          const Vector4 num = nearAxis ? nearNum : (beyond ? farNum : kMiddle);
-          const Vector4 den = nearAxis ? kOne : (beyond ? farDen : midDen);
-          const Vector4 P = CrosswindRoot(s.speedFactor[u] * q);
-          G[a] += on * num / (den * P * P);
-        }
-      }
-    }
-    for (std::size_t a = 0; a < alive; ++a) {
-      const int u = w.alive[a];
-      const Vector4 index = Splat(static_cast<double>(wind) * speeds + u);
-      for (std::size_t c = 0; c < s.channels.size(); ++c) {
-        Vector4 sum = kZero;
-        bool any = false;
-        for (const ScanTerm& t : s.channels[c].terms) {
-          const ScanEmitter& emitter = s.emitters[t.emitter];
-          if (!w.active[t.emitter] || w.upwind[emitter.bound]) continue;
-          sum += s.coefficients[t.coefficients + u] * w.G[t.emitter * speeds + a];
-          any = true;
-        }
-        if (!any) continue;
-        Vector4& best = w.best[c].v[k];
-        Vector4& first = w.bestWind[c].v[k];
-        const Mask take = (sum > best) | ((sum == best) & (index < first));
-        best = take ? sum : best;
-        first = take ? index : first;
-      }
-    }
-  }
-}
 
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
 void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
@@ -394,11 +319,8 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
 }
 
 void UpdateFloors(const PreparedScan& s, ThreadWorkspace& w) {
-  for (std::size_t c = 0; c < s.channels.size(); ++c) {
-    Vector4 least = w.best[c].v[0];
-    for (int k = 1; k < kVectors; ++k) least = w.best[c].v[k] < least ? w.best[c].v[k] : least;
-    w.floor[c] = std::min({least[0], least[1], least[2], least[3]});
-  }
+  for (std::size_t c = 0; c < s.channels.size(); ++c)
+    w.floor[c] = *std::min_element(std::begin(w.best[c].d), std::end(w.best[c].d));
 }
 
 // The geometry of one wind of the block from every merged source.
@@ -424,12 +346,12 @@ void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool w
     if (v.upwind) return;
     if (windows && wind < uniform && !w.views[b].around &&
         std::fabs(Wrapped(s.bearings[wind] - w.views[b].mid)) - w.views[b].half >= w.theta[b]) {
-      for (std::size_t c = 0; c < channels; ++c) bound[c] += w.tail[b * channels + c];
+      for (const std::size_t c : source.fields) bound[c] += w.tail[b * channels + c];
       return;
     }
     const double axis = s.envelope[b * kBuckets + BucketOf(v.nearest)];
     const double beta = axis * CrosswindBound(s.slowestSpread, v.t2);
-    for (std::size_t c = 0; c < channels; ++c) bound[c] += source.weight[c] * beta;
+    for (const std::size_t c : source.fields) bound[c] += source.weight[c] * beta;
   });
 }
 
@@ -444,21 +366,41 @@ bool Beats(const ThreadWorkspace& w, const double* bound, std::size_t channels) 
 void AliveSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind) {
   const std::size_t speeds = s.speeds.size();
   const std::size_t channels = s.channels.size();
+  const FarAxisFactor far = s.far;
+  double* bound = w.speedBound.data();  // channel-major
   std::fill(w.speedBound.begin(), w.speedBound.end(), 0.0);
+  double* beta = w.beta.data();
+  const double* spread = s.speedFactor.data();
   ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v) {
     w.upwind[b] = v.upwind;
     if (v.upwind) return;
     const ScanBound& source = s.bounds[b];
+    const double* inverse = &s.inverseXmu[source.shape * speeds];
+    // s1 from the nearest along-wind distance on (its highest there or at Xmu) times s2 at
+    // the least angle, at each speed.
     for (std::size_t u = 0; u < speeds; ++u) {
-      const double xi = std::max(v.nearest * s.inverseXmu[source.shape * speeds + u], 1.0);
-      const double beta = AxisFactor(xi, s.far) * CrosswindBound(s.speedFactor[u], v.t2);
-      for (std::size_t c = 0; c < channels; ++c)
-        w.speedBound[u * channels + c] += source.perSpeed[c * speeds + u] * beta;
+      const double xi = std::max(v.nearest * inverse[u], 1.0);
+      const double num = xi > 8 ? far.a * xi + far.b : 1.13;
+      const double den = xi > 8 ? (far.c * xi + far.d) * xi + far.e : 0.13 * xi * xi + 1;
+      const double P = CrosswindRoot(spread[u] * v.t2);
+      beta[u] = num / (den * P * P);
+    }
+    for (const std::size_t c : source.fields) {
+      const double* per = &source.perSpeed[c * speeds];
+      double* to = &bound[c * speeds];
+      for (std::size_t u = 0; u < speeds; ++u) to[u] += per[u] * beta[u];
     }
   });
   w.alive.clear();
-  for (std::size_t u = 0; u < speeds; ++u)
-    if (Beats(w, &w.speedBound[u * channels], channels)) w.alive.push_back(static_cast<int>(u));
+  for (std::size_t u = 0; u < speeds; ++u) {
+    for (std::size_t c = 0; c < channels; ++c) {
+      const double most = bound[c * speeds + u];
+      if (most > 0 && !(most * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0)) {
+        w.alive.push_back(static_cast<int>(u));
+        break;
+      }
+    }
+  }
 }
 
 void AllSpeeds(const PreparedScan& s, ThreadWorkspace& w) {
@@ -466,48 +408,112 @@ void AllSpeeds(const PreparedScan& s, ThreadWorkspace& w) {
   for (std::size_t u = 0; u < s.speeds.size(); ++u) w.alive.push_back(static_cast<int>(u));
 }
 
+// The one place where the vector width is chosen, once, by what the processor has. The
+// choice is made by hand rather than by the loader, which Windows executables lack; each
+// width's loops are compiled for it whole, as code inlined from elsewhere would not be.
+namespace narrow {
+constexpr int kWidth = 2;
+#include "map/map_kernel.inc"
+}  // namespace narrow
+
+#if defined(__x86_64__)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+constexpr int kWidth = 4;
+#include "map/map_kernel.inc"
+}  // namespace wide
+#pragma GCC pop_options
+#endif
+
+// The widest is left to Linux, where the compiler keeps its stack aligned for it.
+#if defined(__x86_64__) && !defined(_WIN32)
+#define MIRTAL_MAP_AVX512 1
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512dq,avx512vl")
+namespace widest {
+constexpr int kWidth = 8;
+#include "map/map_kernel.inc"
+}  // namespace widest
+#pragma GCC pop_options
+#endif
+
+using Evaluator = void (*)(const PreparedScan&, ThreadWorkspace&, int);
+
+// The widest the processor has, or `width` when it has that.
+Evaluator EvaluatorFor(int width) {
+#if defined(MIRTAL_MAP_AVX512)
+  static const bool widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  if (widest && (width == 0 || width == 8)) return widest::Evaluate;
+#endif
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide && (width == 0 || width == 8 || width == 4)) return wide::Evaluate;
+#endif
+  return narrow::Evaluate;
+}
+
 void EvaluateWind(const PreparedScan& s, ThreadWorkspace& w, int wind) {
-  const int uniform = static_cast<int>(s.ex.size());
-  if (wind < uniform) Evaluate<false>(s, w, wind, s.ex[wind], s.ey[wind], 0);
-  else Evaluate<true>(s, w, wind, 0, 0, static_cast<std::size_t>(wind - uniform));
+  w.evaluate(s, w, wind);
   w.evaluated[wind] = 1;
 }
 
+// The angles, degrees, at which a source's most beyond its window is weighed.
+constexpr double kLadder[] = {0, 1, 2, 3, 4, 6, 8, 11, 15, 20, 27, 35, 45, 60, 75, 85, 89.5};
+constexpr int kRungs = sizeof kLadder / sizeof kLadder[0];
+
+struct Ladder {
+  double angle[kRungs];
+  double t2[kRungs];   // at most tan² of each rung
+  double cos[kRungs];  // at most the cosine of the next rung up, 0 past the last
+};
+
+const Ladder& TheLadder() {
+  static const Ladder ladder = [] {
+    Ladder l;
+    for (int i = 0; i < kRungs; ++i) {
+      const double r = kLadder[i] * (std::numbers::pi / 180);
+      l.angle[i] = r;
+      l.t2[i] = std::tan(r) * std::tan(r) * (1 - kBoundRoom);
+      l.cos[i] = i + 1 < kRungs ? std::cos(kLadder[i + 1] * (std::numbers::pi / 180)) * (1 - kBoundRoom) : 0;
+    }
+    return l;
+  }();
+  return ladder;
+}
+
 // Each merged source's window of uniform directions, beyond which it adds at most a share
-// of each field's floor, and what it adds there at most.
+// of each field's floor, and what it adds there at most. A node lies from a cell at least
+// as far as the block from the source, so at an angle γ to the wind its along-wind distance
+// is at least that times cos γ: between two rungs, the axis's highest from the farther
+// rung's cosine on, times s2 at the nearer rung.
 void Windows(const PreparedScan& s, ThreadWorkspace& w) {
   const std::size_t channels = s.channels.size();
   const double share = kTailShare / static_cast<double>(s.bounds.size());
+  const Ladder& ladder = TheLadder();
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
-    const double peak = s.envelope[b * kBuckets];
-    double allowed = 1;  // of s2
-    for (std::size_t c = 0; c < channels; ++c) {
-      const double most = source.weight[c] * peak;
-      if (most > 0) allowed = std::min(allowed, w.floor[c] > 0 ? share * w.floor[c] / most : 0.0);
-    }
+    const BlockView& v = w.views[b];
     double* tail = &w.tail[b * channels];
-    if (w.views[b].around || allowed <= 1e-300) {
-      w.theta[b] = 2 * std::numbers::pi;
-      std::fill(tail, tail + channels, 0.0);
-      continue;
+    w.theta[b] = 2 * std::numbers::pi;
+    std::fill(tail, tail + channels, 0.0);
+    if (v.around) continue;
+    double beyond[kRungs];
+    double most = 0;
+    for (int i = kRungs - 1; i >= 0; --i) {
+      const double axis = s.envelope[b * kBuckets + BucketOf(v.nearest * ladder.cos[i])];
+      most = std::max(most, axis * CrosswindBound(s.slowestSpread, ladder.t2[i]));
+      beyond[i] = most;
     }
-    if (allowed >= 1) {
-      w.theta[b] = 0;
-    } else {
-      // The least ty with 1 / P² ≤ allowed, from above, then the angle whose tan² is that.
-      const double root = 1 / std::sqrt(allowed);
-      double lo = 0, hi = 1;
-      while (CrosswindRoot(hi) < root) hi *= 2;
-      for (int i = 0; i < 60; ++i) {
-        const double mid = (lo + hi) / 2;
-        (CrosswindRoot(mid) < root ? lo : hi) = mid;
-      }
-      w.theta[b] = std::atan(std::sqrt(hi / s.slowestSpread)) * (1 + kBoundRoom) + kAngleRoom;
+    for (int i = 0; i < kRungs; ++i) {
+      bool small = true;
+      for (const std::size_t c : source.fields)
+        small = small && w.floor[c] > 0 && source.weight[c] * beyond[i] <= share * w.floor[c];
+      if (!small) continue;
+      w.theta[b] = ladder.angle[i];
+      for (const std::size_t c : source.fields) tail[c] = source.weight[c] * beyond[i];
+      break;
     }
-    const double t2 = TanSquaredBelow(w.theta[b]);
-    for (std::size_t c = 0; c < channels; ++c)
-      tail[c] = source.weight[c] * peak * CrosswindBound(s.slowestSpread, t2);
   }
 }
 
@@ -555,11 +561,15 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
 
   const double x0 = w.X.get(0), x1 = w.X.get(kBlockNodes - 1);
   const double y0 = w.Y.get(0), y1 = w.Y.get(kBlockNodes - 1);
-  for (std::size_t b = 0; b < s.bounds.size(); ++b)
-    ViewFrom(s.bounds[b].cornerX.data(), s.bounds[b].cornerY.data(), s.bounds[b].cornerX.size(),
-             x0, x1, y0, y1, w.views[b]);
-  for (std::size_t p = 0; p < s.placeX.size(); ++p)
-    ViewFrom(&s.placeX[p], &s.placeY[p], 1, x0, x1, y0, y1, w.placeViews[p]);
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const ScanBound& source = s.bounds[b];
+    if (source.sameView < b) w.views[b] = w.views[source.sameView];
+    else ViewFrom(source.cornerX.data(), source.cornerY.data(), source.cornerX.size(), x0, x1, y0, y1, w.views[b]);
+  }
+  for (std::size_t p = 0; p < s.placeX.size(); ++p) {
+    if (s.placeBound[p] < s.bounds.size()) w.placeViews[p] = w.views[s.placeBound[p]];
+    else ViewFrom(&s.placeX[p], &s.placeY[p], 1, x0, x1, y0, y1, w.placeViews[p]);
+  }
   const std::size_t channels = s.channels.size();
 
   // The straight winds first, which raise the nodes' figures most: the most promising one
@@ -622,33 +632,6 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   return true;
 }
 
-// The one place where the vector width is chosen: AVX2 where the processor has it. The
-// choice is made by hand rather than by the loader, which Windows executables lack.
-bool RunPlainBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
-                   const std::atomic<bool>& stop, std::vector<char>& inside) {
-  return ScanBlock(s, w, bi, bj, stop, inside);
-}
-
-#if defined(__x86_64__)
-[[gnu::target("avx2")]] bool RunWideBlock(const PreparedScan& s, ThreadWorkspace& w, int bi,
-                                          int bj, const std::atomic<bool>& stop,
-                                          std::vector<char>& inside) {
-  return ScanBlock(s, w, bi, bj, stop, inside);
-}
-
-bool RunBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
-              const std::atomic<bool>& stop, std::vector<char>& inside) {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide ? RunWideBlock(s, w, bi, bj, stop, inside)
-              : RunPlainBlock(s, w, bi, bj, stop, inside);
-}
-#else
-bool RunBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
-              const std::atomic<bool>& stop, std::vector<char>& inside) {
-  return RunPlainBlock(s, w, bi, bj, stop, inside);
-}
-#endif
-
 // A block's highest node of one channel: the first in the grid's order, with its wind.
 struct BlockMaximum {
   double value = -1;
@@ -656,7 +639,7 @@ struct BlockMaximum {
   double wind = 0;
 };
 
-void StoreBlock(const PreparedScan& s, const ThreadWorkspace& w, std::vector<std::vector<double>>& fields,
+void StoreBlock(const PreparedScan& s, const ThreadWorkspace& w, double* const* fields,
                 BlockMaximum* maxima) {
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
     BlockMaximum m;
@@ -776,17 +759,15 @@ std::optional<std::string> SiteMapProblem(const SiteMapRequest& r) {
   return std::nullopt;
 }
 
-SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
-                       const MapScanOptions& options) {
-  if (auto problem = SiteMapProblem(request)) throw Error(*problem);
-  const PreparedScan s = PrepareScan(request, options);
-  const MapGrid& grid = request.grid;
-  const std::size_t channels = s.channels.size();
-  SiteMap map;
-  map.grid = grid;
-  map.speeds = s.speeds;
-  std::vector<std::vector<double>> fields(channels, std::vector<double>(grid.Nodes(), 0.0));
+namespace {
 
+// Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
+// writes) on `threads` threads; each channel's highest node with its wind, or nothing when
+// cancelled.
+std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned threads,
+                                              MapProgress* progress, const MapScanOptions& options,
+                                              const std::vector<double*>& fields) {
+  const std::size_t channels = s.channels.size();
   const std::size_t blocks = static_cast<std::size_t>(s.blocksX) * s.blocksY;
   std::vector<BlockMaximum> maxima(blocks * channels);
   MapProgress own;
@@ -797,10 +778,12 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
   std::mutex failureLock;
+  const Evaluator evaluate = EvaluatorFor(options.vectorWidth);
 
   auto work = [&] {
     try {
       ThreadWorkspace w(s);
+      w.evaluate = evaluate;
       std::vector<char> inside(s.ex.size());
       ClearFaultFlags();
       for (;;) {
@@ -810,9 +793,9 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
         if (b >= blocks) return;
         const int bi = static_cast<int>(b % s.blocksX);
         const int bj = static_cast<int>(b / s.blocksX);
-        if (!RunBlock(s, w, bi, bj, p.cancel, inside)) return;
+        if (!ScanBlock(s, w, bi, bj, p.cancel, inside)) return;
         RaiseFaultFlags();
-        StoreBlock(s, w, fields, &maxima[b * channels]);
+        StoreBlock(s, w, fields.data(), &maxima[b * channels]);
         p.done.fetch_add(1);
       }
     } catch (...) {
@@ -834,18 +817,46 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
   for (std::thread& t : helpers) t.join();
 
   if (failure) std::rethrow_exception(failure);
-  if (p.cancel.load()) {
+  if (p.cancel.load()) return std::nullopt;
+  std::vector<FieldMaximum> top(channels);
+  for (std::size_t c = 0; c < channels && blocks > 0; ++c) {
+    BlockMaximum best;
+    best.value = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const BlockMaximum& m = maxima[b * channels + c];
+      if (m.value > best.value || (m.value == best.value && m.node < best.node)) best = m;
+    }
+    top[c] = MaximumOf(s, best);
+  }
+  return top;
+}
+
+PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& options) {
+  if (auto problem = SiteMapProblem(request)) throw Error(*problem);
+  return PrepareScan(request, options);
+}
+
+}  // namespace
+
+SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
+                       const MapScanOptions& options) {
+  const PreparedScan s = Prepared(request, options);
+  SiteMap map;
+  map.grid = request.grid;
+  map.speeds = s.speeds;
+  std::vector<NodeValues> values;
+  std::vector<double*> fields;
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    values.emplace_back(request.grid.Nodes());
+    fields.push_back(values.back().data());
+  }
+  const auto maxima = Scan(s, threads, progress, options, fields);
+  if (!maxima) {
     map.cancelled = true;
     return map;
   }
-  for (std::size_t c = 0; c < channels; ++c) {
-    BlockMaximum top;
-    top.value = 0;
-    for (std::size_t b = 0; b < blocks; ++b) {
-      const BlockMaximum& m = maxima[b * channels + c];
-      if (m.value > top.value || (m.value == top.value && m.node < top.node)) top = m;
-    }
-    FieldMaximum f = blocks > 0 ? MaximumOf(s, top) : FieldMaximum{};
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    FieldMaximum f = (*maxima)[c];
     const ScanChannel& channel = s.channels[c];
     if (channel.pollutant > 0) {
       const int q = channel.pollutant;
@@ -853,7 +864,7 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
       f.valueWithBackground = (CheckedDouble(f.value) + CheckedDouble(request.background[q])).value();
       f.share = (CheckedDouble(f.value) / pdk).value();
       f.shareWithBackground = (CheckedDouble(f.valueWithBackground) / pdk).value();
-      map.pollutants.push_back({q, request.pdk[q], request.background[q], std::move(fields[c]), f});
+      map.pollutants.push_back({q, request.pdk[q], request.background[q], std::move(values[c]), f});
     } else {
       CheckedDouble background = 0;
       for (const int q : request.groups[channel.group].members)
@@ -861,7 +872,7 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
       f.share = f.value;
       f.valueWithBackground = (CheckedDouble(f.value) + background).value();
       f.shareWithBackground = f.valueWithBackground;
-      map.groups.push_back({channel.group, background.value(), std::move(fields[c]), f});
+      map.groups.push_back({channel.group, background.value(), std::move(values[c]), f});
     }
   }
   return map;
@@ -873,11 +884,13 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
                                            MapProgress* progress, MapScan scan) {
   ConcentrationField field;
   field.grid = grid;
+  field.c.assign(grid.Nodes(), 0.0);
   SiteMapRequest request;
   request.weather = weather;
   request.wind = wind;
   request.grid = grid;
   request.pdk[1] = 1;
+  bool emits = false;
   for (const MapSource& s : sources) {
     PlumeOf(s, weather);  // the single-source formulas' faults, as they stand
     SiteSource site;
@@ -889,22 +902,21 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
     site.Tg = s.Tg;
     site.M[1] = s.M;
     request.sources.push_back(site);
+    emits = emits || s.M > 0;
   }
-  bool emits = false;
-  for (const MapSource& s : sources) emits = emits || s.M > 0;
-  if (!emits) {
-    field.c.assign(grid.Nodes(), 0.0);
+  if (!emits) return field;
+  const MapScanOptions options{scan};
+  const PreparedScan s = Prepared(request, options);
+  const auto maxima = Scan(s, threads, progress, options, {field.c.data()});
+  if (!maxima) {
+    field.cancelled = true;
     return field;
   }
-  SiteMap map = ComputeSiteMap(request, threads, progress, {scan, 1});
-  field.cancelled = map.cancelled;
-  if (map.cancelled) return field;
-  PollutantField& f = map.pollutants.front();
-  field.c = std::move(f.c);
-  field.max = f.maximum.value;
-  field.maxNode = f.maximum.node;
-  field.maxDirection = f.maximum.direction;
-  field.maxSpeed = f.maximum.speed;
+  const FieldMaximum& f = maxima->front();
+  field.max = f.value;
+  field.maxNode = f.node;
+  field.maxDirection = f.direction;
+  field.maxSpeed = f.speed;
   return field;
 }
 

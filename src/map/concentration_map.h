@@ -27,6 +27,7 @@ enum class MapScan { kSkipping, kFull };
 struct MapScanOptions {
   MapScan scan = MapScan::kSkipping;
   int areaRefinement = 1;  // each cell of every area level split this many times each way
+  int vectorWidth = 0;     // nodes to a vector: 2, 4 or 8 where the processor has it; 0 the widest
 };
 
 // What is wrong with a request, in one message naming the source, group or setting, or

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,36 @@ struct SiteMapRequest {
   std::vector<SummationGroup> groups;
 };
 
+// A field's figures, one per node in the grid's order: a fixed-size array of doubles that is
+// made without setting them, since the scan writes every node itself (a site's map may have
+// millions of nodes in each of a dozen fields, and setting them first would take longer
+// than the scan of most of them).
+class NodeValues {
+ public:
+  NodeValues() = default;
+  explicit NodeValues(std::size_t size);
+  NodeValues(const NodeValues& other);
+  NodeValues& operator=(const NodeValues& other);
+  NodeValues(NodeValues&&) noexcept = default;
+  NodeValues& operator=(NodeValues&&) noexcept = default;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  double operator[](std::size_t node) const { return values_[node]; }
+  double& operator[](std::size_t node) { return values_[node]; }
+  const double* data() const { return values_.get(); }
+  double* data() { return values_.get(); }
+  const double* begin() const { return data(); }
+  const double* end() const { return data() + size_; }
+  std::span<const double> span() const { return {data(), size_}; }
+  std::vector<double> ToVector() const { return {begin(), end()}; }
+  friend bool operator==(const NodeValues& a, const NodeValues& b);
+
+ private:
+  std::unique_ptr<double[]> values_;
+  std::size_t size_ = 0;
+};
+
 // A field's highest node and the wind that gives it: the first of the scan's winds in its
 // order (each direction at every speed, the uniform directions 0°, 1°, … first, then the
 // straight winds from each source's place in the order of the sources).
@@ -96,7 +128,7 @@ struct PollutantField {
   int pollutant = 0;  // 1 to 8
   double pdk = 0;
   double background = 0;
-  std::vector<double> c;  // mg/m³ per node, in the grid's order
+  NodeValues c;  // mg/m³ per node
   FieldMaximum maximum;
 };
 
@@ -104,7 +136,7 @@ struct PollutantField {
 struct GroupField {
   std::size_t group = 0;       // its place in the request's groups
   double backgroundShare = 0;  // the sum of the members' background / ПДК
-  std::vector<double> share;   // the sum of the members' c / ПДК per node
+  NodeValues share;            // the sum of the members' c / ПДК per node
   FieldMaximum maximum;
 };
 

@@ -71,6 +71,8 @@ struct ScanBound {
   // s1·s2 = 1; and per channel that over the speeds' r.
   std::vector<double> perSpeed;
   std::vector<double> weight;
+  std::vector<std::size_t> fields;  // the channels it feeds
+  std::size_t sameView = 0;         // the first merged source with its corners
 };
 
 // An area source's rectangle, from which each node's level of subdivision is read.
@@ -99,6 +101,7 @@ struct PreparedScan {
   std::vector<ScanArea> areas;
   // The places the straight winds blow from, one for each place with an emitting source.
   std::vector<double> placeX, placeY;
+  std::vector<std::size_t> placeBound;  // a point source there, whose view it shares, or SIZE_MAX
   FarAxisFactor far{};
   std::vector<double> ex, ey;  // downwind vectors of the uniform directions
   std::vector<double> angles;  // and where they blow from
