@@ -35,10 +35,13 @@
 #include "map/concentration_map.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <mutex>
 #include <numbers>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -99,52 +102,59 @@ double CrosswindBound(double speedFactor, double t2) {
   return 1 / (P * P);
 }
 
-// How the block lies as seen from a merged source or a straight wind's place: the vectors
-// from the source's corners to the block's, and the bearings of everything between as an
-// interval around `mid`, unless the source reaches into the block.
+// How the block lies as seen from a merged source or a straight wind's place: the source's
+// corners (one, or the four of its rectangle), and the bearings of everything from them to
+// the block's nodes as an interval around `mid`, unless the source reaches into the block.
 struct BlockView {
-  int n = 0;
-  double vx[16], vy[16];
-  double scale = 0;  // of the vectors' coordinates
+  const double* cx = nullptr;
+  const double* cy = nullptr;
+  int corners = 0;
+  double scale = 0;  // of the coordinates, for the rounding room
   bool around = false;
   double mid = 0, half = 0;  // radians, the half-width with room
-  double nearest = 0;        // at least the distance from the source to any node
+  double nearest = 0;        // at most the distance from the source to any node
 };
 
-void ViewFrom(const double* cx, const double* cy, std::size_t corners, double x0, double x1,
-              double y0, double y1, BlockView& v) {
-  const double bx[4] = {x0, x1, x1, x0};
-  const double by[4] = {y0, y0, y1, y1};
-  v.n = 0;
-  v.scale = 0;
+// The block's corners, and along one wind the least and most of their along-wind places.
+struct BlockCorners {
+  double x[4], y[4];
+  double scale = 0;
+};
+
+void ViewFrom(const double* cx, const double* cy, std::size_t corners, const BlockCorners& block,
+              BlockView& v) {
+  v.cx = cx;
+  v.cy = cy;
+  v.corners = static_cast<int>(corners);
+  v.scale = block.scale;
   double mx = 0, my = 0;
   double sx0 = cx[0], sx1 = cx[0], sy0 = cy[0], sy1 = cy[0];
   bool zero = false;
+  double vx[16], vy[16];
+  int n = 0;
   for (std::size_t c = 0; c < corners; ++c) {
     sx0 = std::min(sx0, cx[c]);
     sx1 = std::max(sx1, cx[c]);
     sy0 = std::min(sy0, cy[c]);
     sy1 = std::max(sy1, cy[c]);
+    v.scale = std::max({v.scale, std::fabs(cx[c]), std::fabs(cy[c])});
     for (int b = 0; b < 4; ++b) {
-      const double x = bx[b] - cx[c];
-      const double y = by[b] - cy[c];
-      v.vx[v.n] = x;
-      v.vy[v.n] = y;
-      ++v.n;
-      v.scale = std::max({v.scale, std::fabs(x), std::fabs(y)});
-      mx += x;
-      my += y;
-      zero = zero || (x == 0 && y == 0);
+      vx[n] = block.x[b] - cx[c];
+      vy[n] = block.y[b] - cy[c];
+      mx += vx[n];
+      my += vy[n];
+      zero = zero || (vx[n] == 0 && vy[n] == 0);
+      ++n;
     }
   }
-  const double gx = std::max({0.0, sx0 - x1, x0 - sx1});
-  const double gy = std::max({0.0, sy0 - y1, y0 - sy1});
-  v.nearest = std::sqrt(gx * gx + gy * gy);
+  const double gx = std::max({0.0, sx0 - block.x[1], block.x[0] - sx1});
+  const double gy = std::max({0.0, sy0 - block.y[2], block.y[0] - sy1});
+  v.nearest = std::sqrt(gx * gx + gy * gy) * (1 - kBoundRoom);
   v.around = zero || (mx == 0 && my == 0);
   if (v.around) return;
   double lo = 0, hi = 0;
-  for (int i = 0; i < v.n; ++i) {
-    const double a = std::atan2(mx * v.vy[i] - my * v.vx[i], mx * v.vx[i] + my * v.vy[i]);
+  for (int i = 0; i < n; ++i) {
+    const double a = std::atan2(mx * vy[i] - my * vx[i], mx * vx[i] + my * vy[i]);
     lo = std::min(lo, a);
     hi = std::max(hi, a);
   }
@@ -164,17 +174,20 @@ struct WindView {
   double t2 = 0;       // at most tan² of the least angle
 };
 
-WindView AlongUniform(const BlockView& v, double ex, double ey, double bearing) {
+// Along a uniform direction (ex, ey) of the given bearing, the block's corners reaching
+// from `lo` to `hi` along it.
+WindView AlongUniform(const BlockView& v, double ex, double ey, double bearing, double lo,
+                      double hi) {
   WindView w;
-  double lo = v.vx[0] * ex + v.vy[0] * ey;
-  double hi = lo;
-  for (int i = 1; i < v.n; ++i) {
-    const double x = v.vx[i] * ex + v.vy[i] * ey;
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
+  double near = v.cx[0] * ex + v.cy[0] * ey;
+  double far = near;
+  for (int c = 1; c < v.corners; ++c) {
+    const double x = v.cx[c] * ex + v.cy[c] * ey;
+    near = std::min(near, x);
+    far = std::max(far, x);
   }
-  w.upwind = hi < -kBoundRoom * v.scale;
-  w.nearest = std::max(lo, 0.0) * (1 - kBoundRoom);
+  w.upwind = hi - near < -kBoundRoom * v.scale;
+  w.nearest = std::max(lo - far - kBoundRoom * v.scale, 0.0);
   if (!v.around) {
     const double off = std::fabs(Wrapped(bearing - v.mid)) - v.half;
     if (off > 0) w.t2 = TanSquaredBelow(off);
@@ -196,6 +209,30 @@ WindView AlongStraight(const BlockView& v, const BlockView& p) {
   return w;
 }
 
+// The angles, degrees, at which a source's most beyond its window is weighed.
+constexpr double kLadder[] = {0, 1, 2, 3, 4, 6, 8, 11, 15, 20, 27, 35, 45, 60, 75, 85, 89.5};
+constexpr int kRungs = sizeof kLadder / sizeof kLadder[0];
+
+struct Ladder {
+  double angle[kRungs];
+  double t2[kRungs];   // at most tan² of each rung
+  double cos[kRungs];  // at most the cosine of the next rung up, 0 past the last
+};
+
+const Ladder& TheLadder() {
+  static const Ladder ladder = [] {
+    Ladder l;
+    for (int i = 0; i < kRungs; ++i) {
+      const double r = kLadder[i] * (std::numbers::pi / 180);
+      l.angle[i] = r;
+      l.t2[i] = std::tan(r) * std::tan(r) * (1 - kBoundRoom);
+      l.cos[i] = i + 1 < kRungs ? std::cos(kLadder[i + 1] * (std::numbers::pi / 180)) * (1 - kBoundRoom) : 0;
+    }
+    return l;
+  }();
+  return ladder;
+}
+
 // The candidates of a block: the uniform directions, then the straight winds of each place.
 struct Candidate {
   int wind = 0;
@@ -208,7 +245,7 @@ struct ThreadWorkspace {
       : best(s.channels.size()),
         bestWind(s.channels.size()),
         floor(s.channels.size()),
-        scale(s.channels.size()),
+        scale(std::max(s.channels.size(), std::size_t{1})),
         active(s.emitters.size()),
         mask(s.emitters.size()),
         masks(s.emitters.size()),
@@ -227,14 +264,25 @@ struct ThreadWorkspace {
         evaluated(s.Winds()),
         bound(s.Winds() * s.channels.size()),
         theta(s.bounds.size()),
+        beyond(s.bounds.size() * kRungs),
+        reach(s.bounds.size()),
+        speedDone(s.speeds.size()),
+        windViews(s.bounds.size()),
+        classCrosswind(s.bounds.size() * s.Classes()),
+        ladderCrosswind(kRungs * s.Classes()),
+        speedCrosswind(s.speeds.size()),
         tail(s.bounds.size() * s.channels.size()),
         speedBound(s.speeds.size() * s.channels.size()),
         beta(s.speeds.size()),
         level(s.areas.size() * kBlockNodes) {
     alive.reserve(s.speeds.size());
     candidates.reserve(s.Winds());
+    for (int i = 0; i < kRungs; ++i)
+      for (std::size_t c = 0; c < s.Classes(); ++c)
+        ladderCrosswind[i * s.Classes() + c] = CrosswindBound(s.classSpread[c], TheLadder().t2[i]);
   }
   Lanes X, Y;  // the nodes
+  BlockCorners corners;
   std::size_t node[kBlockNodes];
   bool real[kBlockNodes];
   std::vector<Lanes> best, bestWind;  // per channel: the figure and the first wind giving it
@@ -256,11 +304,21 @@ struct ThreadWorkspace {
   std::vector<char> evaluated;
   std::vector<double> bound;  // per wind and channel, over every speed
   std::vector<double> theta;  // per merged source: its window's half-width beyond its view
+  std::vector<double> beyond;  // per merged source and rung: its most beyond the rung
+  std::vector<double> reach;   // per group of sources seen alike: the widest window
+  std::vector<char> speedDone;  // at the current wind
+  std::vector<int> bestSpeeds;
+  // At the current wind, per merged source: its geometry and s2 at each class's spread (the
+  // first of a group of sources seen alike works them out for the group).
+  std::vector<WindView> windViews;
+  std::vector<double> classCrosswind, speedCrosswind;
+  std::vector<double> ladderCrosswind;  // s2 at each rung and class
   std::vector<double> tail;   // per merged source and channel: its most beyond the window
   std::vector<double> speedBound, beta;
   std::vector<int> level;  // per area and node
   std::vector<Candidate> candidates;
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
+  void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
 };
 
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
@@ -319,29 +377,65 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
 }
 
 void UpdateFloors(const PreparedScan& s, ThreadWorkspace& w) {
-  for (std::size_t c = 0; c < s.channels.size(); ++c)
-    w.floor[c] = *std::min_element(std::begin(w.best[c].d), std::end(w.best[c].d));
-}
-
-// The geometry of one wind of the block from every merged source.
-template <class F>
-void ForEachSource(const PreparedScan& s, ThreadWorkspace& w, int wind, F&& f) {
-  const int uniform = static_cast<int>(s.ex.size());
-  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
-    const WindView v = wind < uniform ? AlongUniform(w.views[b], s.ex[wind], s.ey[wind], s.bearings[wind])
-                                      : AlongStraight(w.views[b], w.placeViews[wind - uniform]);
-    f(b, v);
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    const double* d = w.best[c].d;
+    double least[8];
+    for (int l = 0; l < 8; ++l) least[l] = d[l];
+    for (int n = 8; n < kBlockNodes; n += 8)
+      for (int l = 0; l < 8; ++l) least[l] = d[n + l] < least[l] ? d[n + l] : least[l];
+    w.floor[c] = *std::min_element(std::begin(least), std::end(least));
   }
 }
 
+// The geometry of one wind of the block from every merged source, worked once for each
+// group of sources seen alike; `f(b, view, fresh)` with `fresh` for the first of a group.
+template <class F>
+void ForEachSource(const PreparedScan& s, ThreadWorkspace& w, int wind, F&& f) {
+  const int uniform = static_cast<int>(s.ex.size());
+  double ex = 0, ey = 0, lo = 0, hi = 0;
+  if (wind < uniform) {
+    ex = s.ex[wind];
+    ey = s.ey[wind];
+    lo = w.corners.x[0] * ex + w.corners.y[0] * ey;
+    hi = lo;
+    for (int c = 1; c < 4; ++c) {
+      const double x = w.corners.x[c] * ex + w.corners.y[c] * ey;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  }
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const std::size_t leader = s.bounds[b].sameView;
+    const bool fresh = leader == b;
+    if (fresh) {
+      w.windViews[b] = wind < uniform
+                           ? AlongUniform(w.views[b], ex, ey, s.bearings[wind], lo, hi)
+                           : AlongStraight(w.views[b], w.placeViews[wind - uniform]);
+    }
+    f(b, w.windViews[leader], fresh);
+  }
+}
+
+// At least s1·r·s2 of a merged source at a wind over every speed: for each class of
+// speeds, its highest axis term from the nearest distance on times s2 at its least spread,
+// `crosswind` holding those s2.
+double OverClasses(const PreparedScan& s, std::size_t b, double nearest, const double* crosswind) {
+  const int bucket = BucketOf(nearest);
+  double most = 0;
+  for (std::size_t c = 0; c < s.Classes(); ++c)
+    most = std::max(most, s.Envelope(b, c)[bucket] * crosswind[c]);
+  return most;
+}
+
 // The most each channel can take at one wind over every speed, into w.bound; sources
-// outside their windows count their tails. Marks in w.upwind the sources wholly upwind.
+// outside their windows count their tails.
 void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool windows) {
   const std::size_t channels = s.channels.size();
+  const std::size_t classes = s.Classes();
   double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
   std::fill(bound, bound + channels, 0.0);
   const int uniform = static_cast<int>(s.ex.size());
-  ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v) {
+  ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v, bool fresh) {
     const ScanBound& source = s.bounds[b];
     if (v.upwind) return;
     if (windows && wind < uniform && !w.views[b].around &&
@@ -349,8 +443,10 @@ void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool w
       for (const std::size_t c : source.fields) bound[c] += w.tail[b * channels + c];
       return;
     }
-    const double axis = s.envelope[b * kBuckets + BucketOf(v.nearest)];
-    const double beta = axis * CrosswindBound(s.slowestSpread, v.t2);
+    double* crosswind = &w.classCrosswind[source.sameView * classes];
+    if (fresh)
+      for (std::size_t c = 0; c < classes; ++c) crosswind[c] = CrosswindBound(s.classSpread[c], v.t2);
+    const double beta = OverClasses(s, b, v.nearest, crosswind);
     for (const std::size_t c : source.fields) bound[c] += source.weight[c] * beta;
   });
 }
@@ -361,47 +457,10 @@ bool Beats(const ThreadWorkspace& w, const double* bound, std::size_t channels) 
   return false;
 }
 
-// The speeds at which one wind may raise some channel's figure, into w.alive; marks the
-// sources wholly upwind.
-void AliveSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind) {
-  const std::size_t speeds = s.speeds.size();
-  const std::size_t channels = s.channels.size();
-  const FarAxisFactor far = s.far;
-  double* bound = w.speedBound.data();  // channel-major
-  std::fill(w.speedBound.begin(), w.speedBound.end(), 0.0);
-  double* beta = w.beta.data();
-  const double* spread = s.speedFactor.data();
-  ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v) {
-    w.upwind[b] = v.upwind;
-    if (v.upwind) return;
-    const ScanBound& source = s.bounds[b];
-    const double* inverse = &s.inverseXmu[source.shape * speeds];
-    // s1 from the nearest along-wind distance on (its highest there or at Xmu) times s2 at
-    // the least angle, at each speed.
-    for (std::size_t u = 0; u < speeds; ++u) {
-      const double xi = std::max(v.nearest * inverse[u], 1.0);
-      const double num = xi > 8 ? far.a * xi + far.b : 1.13;
-      const double den = xi > 8 ? (far.c * xi + far.d) * xi + far.e : 0.13 * xi * xi + 1;
-      const double P = CrosswindRoot(spread[u] * v.t2);
-      beta[u] = num / (den * P * P);
-    }
-    for (const std::size_t c : source.fields) {
-      const double* per = &source.perSpeed[c * speeds];
-      double* to = &bound[c * speeds];
-      for (std::size_t u = 0; u < speeds; ++u) to[u] += per[u] * beta[u];
-    }
-  });
-  w.alive.clear();
-  for (std::size_t u = 0; u < speeds; ++u) {
-    for (std::size_t c = 0; c < channels; ++c) {
-      const double most = bound[c * speeds + u];
-      if (most > 0 && !(most * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0)) {
-        w.alive.push_back(static_cast<int>(u));
-        break;
-      }
-    }
-  }
-}
+// The speeds at which one wind may raise some channel's figure, into w.alive, each
+// channel's most at each speed in w.speedBound; marks the sources wholly upwind. Its loops
+// over the speeds are compiled with the vector loops.
+void AliveSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind) { w.aliveSpeeds(s, w, wind); }
 
 void AllSpeeds(const PreparedScan& s, ThreadWorkspace& w) {
   w.alive.clear();
@@ -438,19 +497,24 @@ constexpr int kWidth = 8;
 #pragma GCC pop_options
 #endif
 
-using Evaluator = void (*)(const PreparedScan&, ThreadWorkspace&, int);
+struct Evaluator {
+  void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int);
+  void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int);
+};
 
 // The widest the processor has, or `width` when it has that.
 Evaluator EvaluatorFor(int width) {
 #if defined(MIRTAL_MAP_AVX512)
-  static const bool widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  if (widest && (width == 0 || width == 8)) return widest::Evaluate;
+  static const bool widest = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl");
+  if (widest && (width == 0 || width == 8)) return {widest::Evaluate, widest::AliveSpeeds};
 #endif
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide && (width == 0 || width == 8 || width == 4)) return wide::Evaluate;
+  if (wide && (width == 0 || width == 8 || width == 4)) return {wide::Evaluate, wide::AliveSpeeds};
 #endif
-  return narrow::Evaluate;
+  return {narrow::Evaluate, narrow::AliveSpeeds};
 }
 
 void EvaluateWind(const PreparedScan& s, ThreadWorkspace& w, int wind) {
@@ -458,58 +522,42 @@ void EvaluateWind(const PreparedScan& s, ThreadWorkspace& w, int wind) {
   w.evaluated[wind] = 1;
 }
 
-// The angles, degrees, at which a source's most beyond its window is weighed.
-constexpr double kLadder[] = {0, 1, 2, 3, 4, 6, 8, 11, 15, 20, 27, 35, 45, 60, 75, 85, 89.5};
-constexpr int kRungs = sizeof kLadder / sizeof kLadder[0];
 
-struct Ladder {
-  double angle[kRungs];
-  double t2[kRungs];   // at most tan² of each rung
-  double cos[kRungs];  // at most the cosine of the next rung up, 0 past the last
-};
-
-const Ladder& TheLadder() {
-  static const Ladder ladder = [] {
-    Ladder l;
-    for (int i = 0; i < kRungs; ++i) {
-      const double r = kLadder[i] * (std::numbers::pi / 180);
-      l.angle[i] = r;
-      l.t2[i] = std::tan(r) * std::tan(r) * (1 - kBoundRoom);
-      l.cos[i] = i + 1 < kRungs ? std::cos(kLadder[i + 1] * (std::numbers::pi / 180)) * (1 - kBoundRoom) : 0;
-    }
-    return l;
-  }();
-  return ladder;
-}
-
-// Each merged source's window of uniform directions, beyond which it adds at most a share
-// of each field's floor, and what it adds there at most. A node lies from a cell at least
-// as far as the block from the source, so at an angle γ to the wind its along-wind distance
-// is at least that times cos γ: between two rungs, the axis's highest from the farther
-// rung's cosine on, times s2 at the nearer rung.
+// Each merged source's window of uniform directions, beyond which it adds at most its share
+// of half of each field's floor, and what it adds there at most. A node lies from a cell
+// at least as far as the block from the source, so at an angle γ to the wind its along-wind
+// distance is at least that times cos γ: between two rungs, the axis's highest from the
+// farther rung's cosine on, times s2 at the nearer rung. The sources share the half by how
+// much each can add to the block at all.
 void Windows(const PreparedScan& s, ThreadWorkspace& w) {
   const std::size_t channels = s.channels.size();
-  const double share = kTailShare / static_cast<double>(s.bounds.size());
   const Ladder& ladder = TheLadder();
+  std::vector<double>& total = w.scale;  // per channel: the most every source can add
+  std::fill(total.begin(), total.end(), 0.0);
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const BlockView& v = w.views[b];
+    double* beyond = &w.beyond[b * kRungs];
+    double most = 0;
+    for (int i = kRungs - 1; i >= 0; --i) {
+      if (!v.around)
+        most = std::max(most, OverClasses(s, b, v.nearest * ladder.cos[i], &w.ladderCrosswind[i * s.Classes()]));
+      beyond[i] = most;
+    }
+    if (v.around) continue;
+    for (const std::size_t c : s.bounds[b].fields) total[c] += s.bounds[b].weight[c] * beyond[0];
+  }
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
-    const BlockView& v = w.views[b];
+    const double* beyond = &w.beyond[b * kRungs];
     double* tail = &w.tail[b * channels];
     w.theta[b] = 2 * std::numbers::pi;
     std::fill(tail, tail + channels, 0.0);
-    if (v.around) continue;
-    double beyond[kRungs];
-    double most = 0;
-    for (int i = kRungs - 1; i >= 0; --i) {
-      const double axis = s.envelope[b * kBuckets + BucketOf(v.nearest * ladder.cos[i])];
-      most = std::max(most, axis * CrosswindBound(s.slowestSpread, ladder.t2[i]));
-      beyond[i] = most;
-    }
+    if (w.views[b].around) continue;
+    double allowed = HUGE_VAL;  // of the source's most at the block
+    for (const std::size_t c : source.fields)
+      allowed = std::min(allowed, w.floor[c] > 0 ? kTailShare * w.floor[c] / total[c] : 0.0);
     for (int i = 0; i < kRungs; ++i) {
-      bool small = true;
-      for (const std::size_t c : source.fields)
-        small = small && w.floor[c] > 0 && source.weight[c] * beyond[i] <= share * w.floor[c];
-      if (!small) continue;
+      if (!(beyond[i] <= allowed * beyond[0])) continue;
       w.theta[b] = ladder.angle[i];
       for (const std::size_t c : source.fields) tail[c] = source.weight[c] * beyond[i];
       break;
@@ -521,20 +569,69 @@ void Windows(const PreparedScan& s, ThreadWorkspace& w) {
 void MarkWindows(const PreparedScan& s, ThreadWorkspace& w, std::vector<char>& inside) {
   const int uniform = static_cast<int>(s.ex.size());
   std::fill(inside.begin(), inside.end(), 0);
+  std::vector<double>& reach = w.reach;
+  std::fill(reach.begin(), reach.end(), 0.0);
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const std::size_t leader = s.bounds[b].sameView;
+    reach[leader] = std::max(reach[leader], w.views[b].half + w.theta[b]);
+  }
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    if (s.bounds[b].sameView != b) continue;
     const BlockView& v = w.views[b];
-    const double reach = v.half + w.theta[b];
-    if (v.around || reach >= std::numbers::pi) {
+    if (v.around || reach[b] >= std::numbers::pi) {
       std::fill(inside.begin(), inside.end(), 1);
       return;
     }
     // Direction d blows along the bearing 270° − d: one degree more on each side for rounding.
     const double centre = 270 - v.mid * (180 / std::numbers::pi);
-    const double width = reach * (180 / std::numbers::pi) + 1;
+    const double width = reach[b] * (180 / std::numbers::pi) + 1;
     const int first = static_cast<int>(std::floor(centre - width));
     const int last = static_cast<int>(std::ceil(centre + width));
-    for (int d = first; d <= last; ++d) inside[((d % uniform) + uniform) % uniform] = 1;
+    for (int d = first; d <= last; ++d) {
+      int at = d;
+      while (at < 0) at += uniform;
+      while (at >= uniform) at -= uniform;
+      inside[at] = 1;
+    }
   }
+}
+
+// Works one wind at every speed that may raise a figure: first at each field's most
+// promising speed, which raises the floors, then at whichever others may still raise one.
+void EvaluateBestSpeedsFirst(const PreparedScan& s, ThreadWorkspace& w, int wind) {
+  const std::size_t speeds = s.speeds.size();
+  const std::size_t channels = s.channels.size();
+  w.evaluated[wind] = 1;
+  AliveSpeeds(s, w, wind);
+  std::vector<char>& done = w.speedDone;
+  std::fill(done.begin(), done.end(), 0);
+  std::vector<int>& best = w.bestSpeeds;
+  best.clear();
+  for (std::size_t c = 0; c < channels; ++c) {
+    int pick = -1;
+    double most = 0;
+    for (const int u : w.alive) {
+      if (w.speedBound[c * speeds + u] > most) {
+        most = w.speedBound[c * speeds + u];
+        pick = u;
+      }
+    }
+    if (pick >= 0 && !done[pick]) {
+      done[pick] = 1;
+      best.push_back(pick);
+    }
+  }
+  if (best.empty()) return;
+  std::sort(best.begin(), best.end());
+  w.alive = best;
+  EvaluateWind(s, w, wind);
+  UpdateFloors(s, w);
+  AliveSpeeds(s, w, wind);
+  w.alive.erase(std::remove_if(w.alive.begin(), w.alive.end(), [&](int u) { return done[u] != 0; }),
+                w.alive.end());
+  if (w.alive.empty()) return;
+  EvaluateWind(s, w, wind);
+  UpdateFloors(s, w);
 }
 
 // The best over every wind of the scan at each node of one block; false when cancelled.
@@ -561,14 +658,16 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
 
   const double x0 = w.X.get(0), x1 = w.X.get(kBlockNodes - 1);
   const double y0 = w.Y.get(0), y1 = w.Y.get(kBlockNodes - 1);
+  w.corners = {{x0, x1, x1, x0}, {y0, y0, y1, y1}, 0};
+  w.corners.scale = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
     if (source.sameView < b) w.views[b] = w.views[source.sameView];
-    else ViewFrom(source.cornerX.data(), source.cornerY.data(), source.cornerX.size(), x0, x1, y0, y1, w.views[b]);
+    else ViewFrom(source.cornerX.data(), source.cornerY.data(), source.cornerX.size(), w.corners, w.views[b]);
   }
   for (std::size_t p = 0; p < s.placeX.size(); ++p) {
     if (s.placeBound[p] < s.bounds.size()) w.placeViews[p] = w.views[s.placeBound[p]];
-    else ViewFrom(&s.placeX[p], &s.placeY[p], 1, x0, x1, y0, y1, w.placeViews[p]);
+    else ViewFrom(&s.placeX[p], &s.placeY[p], 1, w.corners, w.placeViews[p]);
   }
   const std::size_t channels = s.channels.size();
 
@@ -596,9 +695,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
       }
     }
     if (pick < 0) break;
-    AliveSpeeds(s, w, pick);
-    EvaluateWind(s, w, pick);
-    UpdateFloors(s, w);
+    EvaluateBestSpeedsFirst(s, w, pick);
     first = false;
   }
 
@@ -761,6 +858,42 @@ std::optional<std::string> SiteMapProblem(const SiteMapRequest& r) {
 
 namespace {
 
+// The order the threads take the blocks in: the nearest to a source first, as those take
+// the longest, so that the last blocks taken are short and the threads end together; and
+// among blocks alike, column by column with each column's rows far apart in turn, so that
+// threads taking blocks one after another write to pages far apart, whose first writes the
+// system then serves without waiting for one another.
+std::vector<std::uint32_t> BlockOrder(const PreparedScan& s) {
+  const std::size_t rows = static_cast<std::size_t>(s.blocksY);
+  const std::size_t blocks = rows * static_cast<std::size_t>(s.blocksX);
+  std::size_t stride = 17;
+  while (std::gcd(stride, std::max<std::size_t>(rows, 1)) != 1) ++stride;
+  constexpr int kRings = 24;  // by the distance in blocks, doubling every two
+  const double side = kBlockSide * s.grid.step;
+  std::vector<std::uint8_t> ring(blocks);
+  std::array<std::size_t, kRings + 1> start{};
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const double x = s.grid.X(static_cast<int>(b % s.blocksX) * kBlockSide) + side / 2;
+    const double y = s.grid.Y(static_cast<int>(b / s.blocksX) * kBlockSide) + side / 2;
+    double nearest = HUGE_VAL;
+    for (std::size_t p = 0; p < s.placeX.size(); ++p)
+      nearest = std::min(nearest, std::hypot(x - s.placeX[p], y - s.placeY[p]));
+    const double r = nearest / side;
+    const int k = r < 1 ? 0 : std::min(kRings - 1, 1 + static_cast<int>(2 * std::log2(r)));
+    ring[b] = static_cast<std::uint8_t>(k);
+    ++start[k + 1];
+  }
+  for (int k = 0; k < kRings; ++k) start[k + 1] += start[k];
+  std::vector<std::uint32_t> order(blocks);
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const std::size_t bi = k / rows;
+    const std::size_t bj = k % rows * stride % rows;
+    const std::size_t b = bj * s.blocksX + bi;
+    order[start[ring[b]]++] = static_cast<std::uint32_t>(b);
+  }
+  return order;
+}
+
 // Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
 // writes) on `threads` threads; each channel's highest node with its wind, or nothing when
 // cancelled.
@@ -779,18 +912,21 @@ std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned th
   std::exception_ptr failure;
   std::mutex failureLock;
   const Evaluator evaluate = EvaluatorFor(options.vectorWidth);
+  const std::vector<std::uint32_t> order = BlockOrder(s);
 
   auto work = [&] {
     try {
       ThreadWorkspace w(s);
-      w.evaluate = evaluate;
+      w.evaluate = evaluate.evaluate;
+      w.aliveSpeeds = evaluate.aliveSpeeds;
       std::vector<char> inside(s.ex.size());
       ClearFaultFlags();
       for (;;) {
         if (p.cancel.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
           return;
-        const std::size_t b = next.fetch_add(1);
-        if (b >= blocks) return;
+        const std::size_t k = next.fetch_add(1);
+        if (k >= blocks) return;
+        const std::size_t b = order[k];
         const int bi = static_cast<int>(b % s.blocksX);
         const int bj = static_cast<int>(b / s.blocksX);
         if (!ScanBlock(s, w, bi, bj, p.cancel, inside)) return;

@@ -108,12 +108,19 @@ struct PreparedScan {
   bool towardsNodes = false;   // each place's straight wind to the node as well
   int blocksX = 0;
   int blocksY = 0;
-  // For leaving out winds that change nothing: the uniform directions' bearings, and per
-  // merged source (kBuckets each) the highest s1·r over the speeds from the start of each
-  // bucket of distances on.
+  // For leaving out winds that change nothing: the uniform directions' bearings; the speeds
+  // in classes of like spread, each with its least speed factor; and per merged source and
+  // class (kBuckets each, class-major within the source) the highest s1·r over the class's
+  // speeds from the start of each bucket of distances on.
   bool skipping = false;
   std::vector<double> bearings;
+  std::vector<double> classSpread;
   std::vector<double> envelope;
+
+  std::size_t Classes() const { return classSpread.size(); }
+  const double* Envelope(std::size_t bound, std::size_t speedClass) const {
+    return &envelope[(bound * Classes() + speedClass) * kBuckets];
+  }
 
   std::size_t Winds() const { return ex.size() + (towardsNodes ? placeX.size() : 0); }
 };
