@@ -576,8 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         ScanCase{"AreasColdPointsGroupsAndBackground",
                  [](SiteMapRequest& r) {
-                   r.sources = {Emitting(Emitting(Area(120, 80, 50, 20, 30, 2), 1, 0.2), 6, 0.05),
-                                Emitting(Area(300, 250, 20, 20, 0, 3), 5, 0.03),
+                   r.sources = {Emitting(Emitting(Area(120, 80, 24, 10, 30, 2), 1, 0.2), 6, 0.05),
+                                Emitting(Area(300, 250, 12, 12, 0, 3), 5, 0.03),
                                 Emitting(Cold(220, 140, 10, 0.6, 9), 1, 0.02),
                                 Emitting(Cold(60, 300, 4, 0.1, 0.5), 8, 0.08),
                                 Emitting(Hot(350, 60, 18, 0.8, 6, 130), 3, 0.011)};
@@ -585,13 +585,15 @@ INSTANTIATE_TEST_SUITE_P(
                    r.background[1] = 0.02;
                    r.background[3] = 0.01;
                    r.groups = {{"пыль", {1, 5, 6}}, {"с оксидом", {3, 8}}};
+                   r.grid = Grid(15, -20, 50, -20, 45);
                  }},
         ScanCase{"SourcesOnNodesAndOnePlace",
                  [](SiteMapRequest& r) {
                    r.sources = {Emitting(Hot(100, 100, 10, 0.5, 4, 100), 1, 0.3),
                                 Emitting(Cold(100, 100, 8, 0.4, 6), 1, 0.2),
-                                Emitting(Area(100, 100, 20, 20, 0, 2), 2, 0.1),
+                                Emitting(Area(100, 100, 12, 12, 0, 2), 2, 0.1),
                                 Emitting(Hot(160, 100, 10, 0.5, 4, 100), 2, 3)};
+                   r.grid = Grid(5, 0, 50, 0, 45);
                  }},
         ScanCase{"TheTypicalPass", [](SiteMapRequest& r) {
                    r.sources = TypicalPass();
