@@ -81,7 +81,7 @@ constexpr double kAngleRoom = 1e-12;  // radians
 constexpr double kSteepest = std::numbers::pi / 2 - 1e-6;
 // Beyond its window of directions each merged source is counted at most this share of
 // each field's lowest figure on the block, shared among the sources.
-constexpr double kTailShare = 0.5;
+constexpr double kTailShare = 0.9;
 
 double Wrapped(double a) {  // into (−π, π]
   if (a > std::numbers::pi) a -= 2 * std::numbers::pi;
@@ -241,85 +241,108 @@ struct Candidate {
 
 // One thread's working rows, made before its first block.
 struct ThreadWorkspace {
-  explicit ThreadWorkspace(const PreparedScan& s)
-      : best(s.channels.size()),
-        bestWind(s.channels.size()),
-        floor(s.channels.size()),
-        scale(std::max(s.channels.size(), std::size_t{1})),
-        active(s.emitters.size()),
-        mask(s.emitters.size()),
-        masks(s.emitters.size()),
-        G(s.emitters.size() * s.speeds.size()),
-        working(s.emitters.size()),
-        slotOf(s.emitters.size()),
-        inverseXmu(s.emitters.size() * s.speeds.size()),
-        spread(s.speeds.size()),
-        windIndex(s.speeds.size()),
-        firstTerm(s.channels.size() + 1),
-        termSlot(s.coefficients.size()),
-        termCoefficients(s.coefficients.size()),
-        views(s.bounds.size()),
-        placeViews(s.placeX.size()),
-        upwind(s.bounds.size()),
-        evaluated(s.Winds()),
-        bound(s.Winds() * s.channels.size()),
-        theta(s.bounds.size()),
-        beyond(s.bounds.size() * kRungs),
-        reach(s.bounds.size()),
-        speedDone(s.speeds.size()),
-        windViews(s.bounds.size()),
-        classCrosswind(s.bounds.size() * s.Classes()),
-        ladderCrosswind(kRungs * s.Classes()),
-        speedCrosswind(s.speeds.size()),
-        tail(s.bounds.size() * s.channels.size()),
-        speedBound(s.speeds.size() * s.channels.size()),
-        beta(s.speeds.size()),
-        level(s.areas.size() * kBlockNodes) {
-    alive.reserve(s.speeds.size());
-    candidates.reserve(s.Winds());
-    for (int i = 0; i < kRungs; ++i)
-      for (std::size_t c = 0; c < s.Classes(); ++c)
-        ladderCrosswind[i * s.Classes() + c] = CrosswindBound(s.classSpread[c], TheLadder().t2[i]);
-  }
-  Lanes X, Y;  // the nodes
+  explicit ThreadWorkspace(const PreparedScan& s);
+
+  // The block: its nodes, each one's place in the grid and whether it is one (past the
+  // grid's edge a block repeats its last node).
+  Lanes X, Y;
   BlockCorners corners;
   std::size_t node[kBlockNodes];
   bool real[kBlockNodes];
-  std::vector<Lanes> best, bestWind;  // per channel: the figure and the first wind giving it
-  std::vector<double> floor;          // per channel: the block's lowest figure
-  std::vector<double> scale;          // per channel: the most any straight wind promises
-  std::vector<char> active;           // per emitter: some node of the block takes it
-  std::vector<int> mask;              // and which of `masks` picks those nodes, or −1: all
+  // Per channel: each node's figure and the first wind giving it, the block's lowest figure.
+  std::vector<Lanes> best, bestWind;
+  std::vector<double> floor;
+  // Per emitter: whether some node of the block takes it, and which of `masks` picks those
+  // nodes (−1: all); per area and node, the level it takes.
+  std::vector<char> active;
+  std::vector<int> mask;
   std::vector<Lanes> masks;
-  std::vector<Slot> G;  // per emitter worked and speed worked, for one vector of nodes
-  // The current wind's emitters, their 1 / Xmu and the speed factors at the speeds worked,
-  // and each channel's terms (from firstTerm[c]): where their G lies and their coefficients.
+  std::vector<int> level;
+
+  // The wind being worked: its speeds, the emitters it works with their 1 / Xmu there, the
+  // speed factors and the wind's index in the scan's order at those speeds, each channel's
+  // terms (from firstTerm[c]: where their G lies and their coefficients), and per emitter
+  // worked and speed worked, G for one vector of nodes.
+  std::vector<int> alive;
   std::vector<std::size_t> working, slotOf;
   std::vector<double> inverseXmu, spread, windIndex;
   std::vector<std::size_t> firstTerm, termSlot;
   std::vector<double> termCoefficients;
-  std::vector<int> alive;  // the speeds worked at the current wind
+  std::vector<Slot> G;
+
+  // The bounds. Per merged source: how it sees the block, and at the wind being bounded
+  // its geometry (worked by the first of each group seen alike), whether wholly upwind, s2
+  // at each class's least spread (per group); per place, how it sees the block.
   std::vector<BlockView> views, placeViews;
-  std::vector<char> upwind;  // per merged source, at the current wind
-  std::vector<char> evaluated;
-  std::vector<double> bound;  // per wind and channel, over every speed
-  std::vector<double> theta;  // per merged source: its window's half-width beyond its view
-  std::vector<double> beyond;  // per merged source and rung: its most beyond the rung
-  std::vector<double> reach;   // per group of sources seen alike: the widest window
-  std::vector<char> speedDone;  // at the current wind
-  std::vector<int> bestSpeeds;
-  // At the current wind, per merged source: its geometry and s2 at each class's spread (the
-  // first of a group of sources seen alike works them out for the group).
   std::vector<WindView> windViews;
-  std::vector<double> classCrosswind, speedCrosswind;
+  std::vector<char> upwind;
+  std::vector<double> classCrosswind;
+  std::vector<int> classCrosswindOf;  // per group: the wind it was worked for
+  std::vector<double> speedCrosswind;  // P² at each speed, for the group being bounded
+  std::vector<double> beta;            // s1·s2 at each speed, for the source being bounded
+  // Per wind: whether worked, and each channel's most over every speed; per channel and
+  // speed, the most at the wind being bounded.
+  std::vector<char> evaluated;
+  std::vector<double> bound;
+  std::vector<double> speedBound;
+  std::vector<char> speedDone;
+  std::vector<int> bestSpeeds;
+  // The windows: per merged source, the half-width beyond its view, its most beyond each
+  // rung and its most per channel beyond the window; per group, the widest window.
+  std::vector<double> theta, beyond, tail, reach;
   std::vector<double> ladderCrosswind;  // s2 at each rung and class
-  std::vector<double> tail;   // per merged source and channel: its most beyond the window
-  std::vector<double> speedBound, beta;
-  std::vector<int> level;  // per area and node
+  std::vector<double> scale;            // per channel: the most any source or wind promises
   std::vector<Candidate> candidates;
+
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
   void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
 };
+
+ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
+  const std::size_t channels = s.channels.size();
+  const std::size_t emitters = s.emitters.size();
+  const std::size_t speeds = s.speeds.size();
+  const std::size_t bounds = s.bounds.size();
+  best.resize(channels);
+  bestWind.resize(channels);
+  floor.resize(channels);
+  active.resize(emitters);
+  mask.resize(emitters);
+  masks.resize(emitters);
+  level.resize(s.areas.size() * kBlockNodes);
+  alive.reserve(speeds);
+  working.resize(emitters);
+  slotOf.resize(emitters);
+  inverseXmu.resize(emitters * speeds);
+  spread.resize(speeds);
+  windIndex.resize(speeds);
+  firstTerm.resize(channels + 1);
+  termSlot.resize(s.coefficients.size());
+  termCoefficients.resize(s.coefficients.size());
+  G.resize(emitters * speeds);
+  views.resize(bounds);
+  placeViews.resize(s.placeX.size());
+  windViews.resize(bounds);
+  upwind.resize(bounds);
+  classCrosswind.resize(bounds * s.Classes());
+  classCrosswindOf.resize(bounds);
+  speedCrosswind.resize(speeds);
+  beta.resize(speeds);
+  evaluated.resize(s.Winds());
+  bound.resize(s.Winds() * channels);
+  speedBound.resize(speeds * channels);
+  speedDone.resize(speeds);
+  theta.resize(bounds);
+  beyond.resize(bounds * kRungs);
+  tail.resize(bounds * channels);
+  reach.resize(bounds);
+  ladderCrosswind.resize(kRungs * s.Classes());
+  for (int i = 0; i < kRungs; ++i)
+    for (std::size_t c = 0; c < s.Classes(); ++c)
+      ladderCrosswind[i * s.Classes() + c] = CrosswindBound(s.classSpread[c], TheLadder().t2[i]);
+  scale.resize(std::max<std::size_t>(channels, 1));
+  candidates.reserve(s.Winds());
+}
 
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
 void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
@@ -437,15 +460,19 @@ void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool w
   const int uniform = static_cast<int>(s.ex.size());
   ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v, bool fresh) {
     const ScanBound& source = s.bounds[b];
+    if (fresh) w.classCrosswindOf[b] = -1;
     if (v.upwind) return;
     if (windows && wind < uniform && !w.views[b].around &&
         std::fabs(Wrapped(s.bearings[wind] - w.views[b].mid)) - w.views[b].half >= w.theta[b]) {
       for (const std::size_t c : source.fields) bound[c] += w.tail[b * channels + c];
       return;
     }
+    // s2 at each class's spread, once for the group seen alike.
     double* crosswind = &w.classCrosswind[source.sameView * classes];
-    if (fresh)
+    if (w.classCrosswindOf[source.sameView] != wind) {
       for (std::size_t c = 0; c < classes; ++c) crosswind[c] = CrosswindBound(s.classSpread[c], v.t2);
+      w.classCrosswindOf[source.sameView] = wind;
+    }
     const double beta = OverClasses(s, b, v.nearest, crosswind);
     for (const std::size_t c : source.fields) bound[c] += source.weight[c] * beta;
   });
