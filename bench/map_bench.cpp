@@ -109,16 +109,9 @@ SiteMapRequest HeavySite() {
   const Map m = HeavyMap();
   SiteMapRequest r;
   for (std::size_t k = 0; k < m.sources.size(); ++k) {
-    const MapSource& s = m.sources[k];
-    SiteSource site;
-    site.X = s.X;
-    site.Y = s.Y;
-    site.H = s.H;
-    site.D = s.D;
-    site.w0 = s.w0;
-    site.Tg = s.Tg;
+    SiteSource site = mirtal::HotSiteSource(m.sources[k], 1);
     for (int p = 1; p <= mirtal::kPollutantCount; ++p)
-      site.M[p] = s.M * (1 + static_cast<double>((k + p) % 5)) / 3;
+      site.M[p] = m.sources[k].M * (1 + static_cast<double>((k + p) % 5)) / 3;
     r.sources.push_back(site);
   }
   r.pdk = ShippedPdk();

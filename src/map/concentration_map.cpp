@@ -1041,6 +1041,18 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
   return map;
 }
 
+SiteSource HotSiteSource(const MapSource& source, int pollutant) {
+  SiteSource site;
+  site.X = source.X;
+  site.Y = source.Y;
+  site.H = source.H;
+  site.D = source.D;
+  site.w0 = source.w0;
+  site.Tg = source.Tg;
+  site.M[pollutant] = source.M;
+  return site;
+}
+
 ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources,
                                            const MapWeather& weather, const MapWind& wind,
                                            const MapGrid& grid, unsigned threads,
@@ -1056,15 +1068,7 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
   bool emits = false;
   for (const MapSource& s : sources) {
     PlumeOf(s, weather);  // the single-source formulas' faults, as they stand
-    SiteSource site;
-    site.X = s.X;
-    site.Y = s.Y;
-    site.H = s.H;
-    site.D = s.D;
-    site.w0 = s.w0;
-    site.Tg = s.Tg;
-    site.M[1] = s.M;
-    request.sources.push_back(site);
+    request.sources.push_back(HotSiteSource(s, 1));
     emits = emits || s.M > 0;
   }
   if (!emits) return field;

@@ -17,6 +17,7 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/gtest_extra.h"
+#include "map_test_grid.h"
 #include "support/shipped_reference.h"
 
 namespace mirtal {
@@ -26,15 +27,7 @@ void ExpectClose(double actual, double expected, double relative = 1e-12) {
   EXPECT_NEAR(actual, expected, relative * std::fabs(expected));
 }
 
-MapGrid Grid(double step, int i0, int nx, int j0, int ny) {
-  MapGrid g;
-  g.step = step;
-  g.i0 = i0;
-  g.j0 = j0;
-  g.nx = nx;
-  g.ny = ny;
-  return g;
-}
+using test::Grid;
 
 // The one node at (x, y), whose field's maximum names its wind.
 MapGrid NodeAt(double step, double x, double y) {
@@ -42,11 +35,7 @@ MapGrid NodeAt(double step, double x, double y) {
               static_cast<int>(std::lround(y / step)), 1);
 }
 
-double At(const MapGrid& g, const NodeValues& c, double x, double y) {
-  const int i = static_cast<int>(std::lround(x / g.step)) - g.i0;
-  const int j = static_cast<int>(std::lround(y / g.step)) - g.j0;
-  return c[static_cast<std::size_t>(j) * g.nx + i];
-}
+double At(const MapGrid& g, const NodeValues& c, double x, double y) { return c[test::NodeOf(g, x, y)]; }
 
 SiteSource Cold(double X, double Y, double H, double D, double w0) {
   SiteSource s;
@@ -610,20 +599,16 @@ struct BadRequest {
 
 void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.name; }
 
-// Numbers in the messages as the program's users write them, with a decimal comma.
-class RefusedRequest : public testing::TestWithParam<BadRequest> {
- protected:
-  void SetUp() override {
-    before_ = DecimalSeparator();
-    SetDecimalSeparator(',');
-  }
-  void TearDown() override { SetDecimalSeparator(before_); }
-
- private:
-  char before_ = '.';
-};
+class RefusedRequest : public testing::TestWithParam<BadRequest> {};
 
 TEST_P(RefusedRequest, NamesWhatIsWrongAndCalculatesNothing) {
+  // Numbers in the messages as the program's users write them, with a decimal comma.
+  const char before = DecimalSeparator();
+  SetDecimalSeparator(',');
+  struct Restore {
+    char separator;
+    ~Restore() { SetDecimalSeparator(separator); }
+  } restore{before};
   SiteMapRequest r;
   r.sources = {Emitting(Hot(100, 100, 10, 0.5, 4, 100), 1, 0.3),
                Emitting(Area(200, 200, 20, 20, 0, 2), 2, 0.1)};
