@@ -287,6 +287,17 @@ struct ThreadWorkspace {
   std::vector<double> speedBound;
   std::vector<char> speedDone;
   std::vector<int> bestSpeeds;
+  std::vector<char> live;  // per channel: the wind being worked may raise it
+  // The place whose straight winds were worked first at the block, and per merged source
+  // whether it lies there (as one cell), with per speed whether its ξ may meet 8 at the
+  // block; per channel and speed, what the others add at most.
+  std::size_t dominant = SIZE_MAX;
+  std::vector<char> atDominant;
+  std::vector<double> others, othersOverSpeeds;
+  std::vector<double> stepAt;    // per speed: the step at ξ = 8 one of those sources may meet
+  double anyStep = 1;
+  bool allDominant = false;      // every merged source lies at the dominant place
+  std::vector<double> farthest;  // per place: its farthest node of the block
   // The windows: per merged source, the half-width beyond its view, its most beyond each
   // rung and its most per channel beyond the window; per group, the widest window.
   std::vector<double> theta, beyond, tail, reach;
@@ -332,6 +343,12 @@ ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
   bound.resize(s.Winds() * channels);
   speedBound.resize(speeds * channels);
   speedDone.resize(speeds);
+  live.resize(channels);
+  atDominant.resize(bounds);
+  others.resize(speeds * channels);
+  othersOverSpeeds.resize(channels);
+  stepAt.resize(speeds);
+  farthest.resize(s.placeX.size());
   theta.resize(bounds);
   beyond.resize(bounds * kRungs);
   tail.resize(bounds * channels);
@@ -450,6 +467,66 @@ double OverClasses(const PreparedScan& s, std::size_t b, double nearest, const d
   return most;
 }
 
+// After the straight winds from place p have been worked at every speed, each node's
+// figure holds at least what the sources lying there (each as one cell) give it at each
+// speed. Along another direction, at an angle α to a node's straight line at least α0 and
+// at most α1, such a source gives it at the same speed at most ρ times that: its ξ is cut
+// by cos α ≥ cos α1, which raises s1 by at most cos α1^(−slope) (and the step at ξ = 8 if
+// the cut meets it), while s2 falls to s2(tan² α0) at most. Marks those sources.
+void Dominate(const PreparedScan& s, ThreadWorkspace& w, std::size_t p) {
+  const BlockView& v = w.placeViews[p];
+  if (v.around) return;
+  w.dominant = p;
+  const std::size_t speeds = s.speeds.size();
+  std::fill(w.stepAt.begin(), w.stepAt.end(), 1.0);
+  w.anyStep = 1;
+  w.allDominant = true;
+  constexpr double kWidest = 0.866;  // the cosine of 30°, the widest angle α1 weighed
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const ScanBound& source = s.bounds[b];
+    bool one = source.place == p;
+    if (one && source.area >= 0) {
+      // An area source lies there as one cell only at its coarsest level, for every node.
+      const ScanArea& area = s.areas[static_cast<std::size_t>(source.area)];
+      const std::size_t coarsest = area.firstEmitter + area.from2.size() - 1;
+      for (std::size_t e = area.firstEmitter; e <= coarsest; ++e)
+        one = one && (e == coarsest ? w.active[e] && w.mask[e] < 0 : !w.active[e]);
+      one = one && s.emitters[coarsest].cells == 1;
+    }
+    w.atDominant[b] = one;
+    w.allDominant = w.allDominant && one;
+    if (!one) continue;
+    const double* inverse = &s.inverseXmu[source.shape * speeds];
+    for (std::size_t u = 0; u < speeds; ++u) {
+      if (v.nearest * kWidest * inverse[u] <= 8 * (1 + kBoundRoom) &&
+          w.farthest[p] * inverse[u] >= 8 * (1 - kBoundRoom)) {
+        w.stepAt[u] = s.stepAtEight;
+        w.anyStep = s.stepAtEight;
+      }
+    }
+  }
+}
+
+// ρ over the sources lying at the dominant place at a uniform direction, for the given
+// spread and step at ξ = 8; not below 1 where the direction passes too near or too far.
+double DominanceRatio(const PreparedScan& s, const ThreadWorkspace& w, int wind, double spread,
+                      double step) {
+  const BlockView& v = w.placeViews[w.dominant];
+  const double apart = std::fabs(Wrapped(s.bearings[wind] - v.mid));
+  const double least = apart - v.half;
+  const double most = apart + v.half;
+  if (!(least > 0) || !(most < 0.52)) return 1;  // within 30°
+  const double cosine = 1 - most * most / 2;  // at most cos α1
+  double gain = 1 / (cosine * cosine);
+  if (s.axisSlope == 4) gain *= gain;
+  return step * gain * CrosswindBound(spread, TanSquaredBelow(least)) * (1 + kBoundRoom);
+}
+
+// Whether channel c, where the others add at most `others`, cannot rise at a ratio ρ.
+bool DominatedAt(const ThreadWorkspace& w, std::size_t c, double rho, double others) {
+  return rho < 1 && w.floor[c] > 0 && others * (1 + kBoundRoom) <= (1 - rho) * w.floor[c];
+}
+
 // The most each channel can take at one wind over every speed, into w.bound; sources
 // outside their windows count their tails.
 void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool windows) {
@@ -458,13 +535,19 @@ void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool w
   double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
   std::fill(bound, bound + channels, 0.0);
   const int uniform = static_cast<int>(s.ex.size());
+  const bool dominated = w.dominant != SIZE_MAX && wind < uniform;
+  if (dominated) std::fill(w.othersOverSpeeds.begin(), w.othersOverSpeeds.end(), 0.0);
   ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v, bool fresh) {
     const ScanBound& source = s.bounds[b];
     if (fresh) w.classCrosswindOf[b] = -1;
     if (v.upwind) return;
+    const bool other = dominated && !w.atDominant[b];
     if (windows && wind < uniform && !w.views[b].around &&
         std::fabs(Wrapped(s.bearings[wind] - w.views[b].mid)) - w.views[b].half >= w.theta[b]) {
-      for (const std::size_t c : source.fields) bound[c] += w.tail[b * channels + c];
+      for (const std::size_t c : source.fields) {
+        bound[c] += w.tail[b * channels + c];
+        if (other) w.othersOverSpeeds[c] += w.tail[b * channels + c];
+      }
       return;
     }
     // s2 at each class's spread, once for the group seen alike.
@@ -474,14 +557,39 @@ void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool w
       w.classCrosswindOf[source.sameView] = wind;
     }
     const double beta = OverClasses(s, b, v.nearest, crosswind);
-    for (const std::size_t c : source.fields) bound[c] += source.weight[c] * beta;
+    for (const std::size_t c : source.fields) {
+      bound[c] += source.weight[c] * beta;
+      if (other) w.othersOverSpeeds[c] += source.weight[c] * beta;
+    }
   });
+  // The channels that the sources at the dominant place cannot raise at any speed.
+  if (!dominated) return;
+  const double rho = DominanceRatio(s, w, wind, s.slowestSpread, w.anyStep);
+  if (!(rho < 1)) return;
+  for (std::size_t c = 0; c < channels; ++c)
+    if (DominatedAt(w, c, rho, w.othersOverSpeeds[c])) bound[c] = 0;
+}
+
+// Whether channel c's figure may rise at a wind where it takes at most `most`: what lies
+// below the block's lowest figure by the rounding room cannot even tie.
+bool MayRaise(const ThreadWorkspace& w, std::size_t c, double most) {
+  return most > 0 && !(most * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0);
 }
 
 bool Beats(const ThreadWorkspace& w, const double* bound, std::size_t channels) {
   for (std::size_t c = 0; c < channels; ++c)
-    if (bound[c] > 0 && !(bound[c] * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0)) return true;
+    if (MayRaise(w, c, bound[c])) return true;
   return false;
+}
+
+// The channels the wind being worked may raise at one of its speeds: only their emitters
+// are worked, and only their figures kept.
+void MarkLive(const PreparedScan& s, ThreadWorkspace& w) {
+  const std::size_t speeds = s.speeds.size();
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    w.live[c] = 0;
+    for (const int u : w.alive) w.live[c] = w.live[c] || MayRaise(w, c, w.speedBound[c * speeds + u]);
+  }
 }
 
 // The speeds at which one wind may raise some channel's figure, into w.alive, each
@@ -492,6 +600,19 @@ void AliveSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind) { w.aliveS
 void AllSpeeds(const PreparedScan& s, ThreadWorkspace& w) {
   w.alive.clear();
   for (std::size_t u = 0; u < s.speeds.size(); ++u) w.alive.push_back(static_cast<int>(u));
+}
+
+// At a uniform direction, the speeds at which the sources lying at the dominant place give
+// each node less than the straight wind from there did (see Dominate), with room to spare
+// for what the others add at most: there the channel cannot rise, and its bound goes.
+void Dominated(const PreparedScan& s, ThreadWorkspace& w, int wind) {
+  const std::size_t speeds = s.speeds.size();
+  for (std::size_t u = 0; u < speeds; ++u) {
+    const double rho = DominanceRatio(s, w, wind, s.speedFactor[u], w.stepAt[u]);
+    if (!(rho < 1)) continue;
+    for (std::size_t c = 0; c < s.channels.size(); ++c)
+      if (DominatedAt(w, c, rho, w.others[c * speeds + u])) w.speedBound[c * speeds + u] = 0;
+  }
 }
 
 // The one place where the vector width is chosen, once, by what the processor has. The
@@ -651,6 +772,7 @@ void EvaluateBestSpeedsFirst(const PreparedScan& s, ThreadWorkspace& w, int wind
   if (best.empty()) return;
   std::sort(best.begin(), best.end());
   w.alive = best;
+  MarkLive(s, w);
   EvaluateWind(s, w, wind);
   UpdateFloors(s, w);
   AliveSpeeds(s, w, wind);
@@ -676,6 +798,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   const int uniform = static_cast<int>(s.ex.size());
   if (!s.skipping) {
     AllSpeeds(s, w);
+    std::fill(w.live.begin(), w.live.end(), 1);
     for (int wind = 0; wind < winds; ++wind) {
       if (stop.load(std::memory_order_relaxed)) return false;
       EvaluateWind(s, w, wind);
@@ -695,7 +818,13 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   for (std::size_t p = 0; p < s.placeX.size(); ++p) {
     if (s.placeBound[p] < s.bounds.size()) w.placeViews[p] = w.views[s.placeBound[p]];
     else ViewFrom(&s.placeX[p], &s.placeY[p], 1, w.corners, w.placeViews[p]);
+    double most = 0;
+    for (int c = 0; c < 4; ++c)
+      most = std::max(most, std::hypot(w.corners.x[c] - s.placeX[p], w.corners.y[c] - s.placeY[p]));
+    w.farthest[p] = most * (1 + kBoundRoom);
   }
+  w.dominant = SIZE_MAX;
+  w.allDominant = false;
   const std::size_t channels = s.channels.size();
 
   // The straight winds first, which raise the nodes' figures most: the most promising one
@@ -723,6 +852,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
     }
     if (pick < 0) break;
     EvaluateBestSpeedsFirst(s, w, pick);
+    if (first) Dominate(s, w, static_cast<std::size_t>(pick - uniform));
     first = false;
   }
 
@@ -732,6 +862,10 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   w.candidates.clear();
   for (int wind = 0; wind < winds; ++wind) {
     if (w.evaluated[wind] || (wind < uniform && !inside[wind])) continue;
+    // Where every source lies at the dominant place, it alone decides.
+    if (w.allDominant && wind < uniform &&
+        DominanceRatio(s, w, wind, s.slowestSpread, w.anyStep) < 1)
+      continue;
     BoundOverSpeeds(s, w, wind, true);
     const double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
     if (!Beats(w, bound, channels)) continue;

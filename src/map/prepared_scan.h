@@ -43,6 +43,7 @@ struct ScanEmitter {
   int area = -1;  // the area source whose level this is, or -1 for a point source
   int level = 0;
   std::size_t bound = 0;  // the merged source it belongs to
+  std::vector<std::size_t> fields;  // the channels it feeds
 };
 
 // One term of a field: an emitter and its coefficients r·Cm at each speed, mg/m³ (a group's
@@ -73,6 +74,8 @@ struct ScanBound {
   std::vector<double> weight;
   std::vector<std::size_t> fields;  // the channels it feeds
   std::size_t sameView = 0;         // the first merged source with its corners
+  std::size_t place = 0;            // where it lies, or an area's centre
+  int area = -1;                    // its area, for an area source
 };
 
 // An area source's rectangle, from which each node's level of subdivision is read.
@@ -103,6 +106,10 @@ struct PreparedScan {
   std::vector<double> placeX, placeY;
   std::vector<std::size_t> placeBound;  // a point source there, whose view it shares, or SIZE_MAX
   FarAxisFactor far{};
+  // How much s1 can gain over a distance cut by a factor c: at most c^(−slope), and the
+  // step at ξ = 8 where the far form takes over.
+  int axisSlope = 2;
+  double stepAtEight = 1;
   std::vector<double> ex, ey;  // downwind vectors of the uniform directions
   std::vector<double> angles;  // and where they blow from
   bool towardsNodes = false;   // each place's straight wind to the node as well
