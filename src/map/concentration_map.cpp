@@ -364,9 +364,10 @@ ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
 void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
   const MapGrid& g = s.grid;
-  for (int n = 0; n < kBlockNodes; ++n) {
-    const int i0 = bi * kBlockSide + n % kBlockSide;
-    const int j0 = bj * kBlockSide + n / kBlockSide;
+  const int side = s.blockSide;
+  for (int n = 0; n < s.blockNodes; ++n) {
+    const int i0 = bi * side + n % side;
+    const int j0 = bj * side + n / side;
     const int i = std::min(i0, g.nx - 1);
     const int j = std::min(j0, g.ny - 1);
     w.X.set(n, g.X(i));
@@ -384,7 +385,7 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
     const std::size_t levels = area.from2.size();
     int* level = &w.level[a * kBlockNodes];
     bool mixed = false;
-    for (int n = 0; n < kBlockNodes; ++n) {
+    for (int n = 0; n < s.blockNodes; ++n) {
       const double dx = w.X.get(n) - area.X;
       const double dy = w.Y.get(n) - area.Y;
       const double along = std::max(std::fabs(dx * area.axes.ax + dy * area.axes.ay) - area.halfLength, 0.0);
@@ -404,7 +405,7 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
       }
       Lanes& m = w.masks[masks];
       bool any = false;
-      for (int n = 0; n < kBlockNodes; ++n) {
+      for (int n = 0; n < s.blockNodes; ++n) {
         const bool here = level[n] == static_cast<int>(j);
         m.set(n, here ? 1.0 : 0.0);
         any = any || here;
@@ -421,7 +422,7 @@ void UpdateFloors(const PreparedScan& s, ThreadWorkspace& w) {
     const double* d = w.best[c].d;
     double least[8];
     for (int l = 0; l < 8; ++l) least[l] = d[l];
-    for (int n = 8; n < kBlockNodes; n += 8)
+    for (int n = 8; n < s.blockNodes; n += 8)
       for (int l = 0; l < 8; ++l) least[l] = d[n + l] < least[l] ? d[n + l] : least[l];
     w.floor[c] = *std::min_element(std::begin(least), std::end(least));
   }
@@ -806,8 +807,8 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
     return true;
   }
 
-  const double x0 = w.X.get(0), x1 = w.X.get(kBlockNodes - 1);
-  const double y0 = w.Y.get(0), y1 = w.Y.get(kBlockNodes - 1);
+  const double x0 = w.X.get(0), x1 = w.X.get(s.blockNodes - 1);
+  const double y0 = w.Y.get(0), y1 = w.Y.get(s.blockNodes - 1);
   w.corners = {{x0, x1, x1, x0}, {y0, y0, y1, y1}, 0};
   w.corners.scale = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
@@ -901,7 +902,7 @@ void StoreBlock(const PreparedScan& s, const ThreadWorkspace& w, double* const* 
                 BlockMaximum* maxima) {
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
     BlockMaximum m;
-    for (int n = 0; n < kBlockNodes; ++n) {
+    for (int n = 0; n < s.blockNodes; ++n) {
       if (!w.real[n]) continue;
       const double v = w.best[c].get(n);
       fields[c][w.node[n]] = v;
@@ -1030,12 +1031,12 @@ std::vector<std::uint32_t> BlockOrder(const PreparedScan& s) {
   std::size_t stride = 17;
   while (std::gcd(stride, std::max<std::size_t>(rows, 1)) != 1) ++stride;
   constexpr int kRings = 24;  // by the distance in blocks, doubling every two
-  const double side = kBlockSide * s.grid.step;
+  const double side = s.blockSide * s.grid.step;
   std::vector<std::uint8_t> ring(blocks);
   std::array<std::size_t, kRings + 1> start{};
   for (std::size_t b = 0; b < blocks; ++b) {
-    const double x = s.grid.X(static_cast<int>(b % s.blocksX) * kBlockSide) + side / 2;
-    const double y = s.grid.Y(static_cast<int>(b / s.blocksX) * kBlockSide) + side / 2;
+    const double x = s.grid.X(static_cast<int>(b % s.blocksX) * s.blockSide) + side / 2;
+    const double y = s.grid.Y(static_cast<int>(b / s.blocksX) * s.blockSide) + side / 2;
     double nearest = HUGE_VAL;
     for (std::size_t p = 0; p < s.placeX.size(); ++p)
       nearest = std::min(nearest, std::hypot(x - s.placeX[p], y - s.placeY[p]));
@@ -1137,7 +1138,8 @@ PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& optio
 
 SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
                        const MapScanOptions& options) {
-  const PreparedScan s = Prepared(request, options);
+  PreparedScan s = Prepared(request, options);
+  ChooseBlocks(s, threads);
   SiteMap map;
   map.grid = request.grid;
   map.speeds = s.speeds;
@@ -1207,7 +1209,8 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
   }
   if (!emits) return field;
   const MapScanOptions options{scan};
-  const PreparedScan s = Prepared(request, options);
+  PreparedScan s = Prepared(request, options);
+  ChooseBlocks(s, threads);
   const auto maxima = Scan(s, threads, progress, options, {field.c.data()});
   if (!maxima) {
     field.cancelled = true;

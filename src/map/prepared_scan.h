@@ -13,9 +13,10 @@
 
 namespace mirtal {
 
-// Nodes are worked in square blocks: a block far upwind of a source is skipped whole.
+// Nodes are worked in square blocks, 8 × 8 or, where that leaves too few for the threads
+// to share out evenly, 4 × 4: each block works only the winds that may raise its figures.
 inline constexpr int kBlockSide = 8;
-inline constexpr int kBlockNodes = kBlockSide * kBlockSide;
+inline constexpr int kBlockNodes = kBlockSide * kBlockSide;  // the most
 // The uniform directions of a scan over every wind: 0°, 1°, …, 359°.
 inline constexpr int kDirections = 360;
 
@@ -113,6 +114,8 @@ struct PreparedScan {
   std::vector<double> ex, ey;  // downwind vectors of the uniform directions
   std::vector<double> angles;  // and where they blow from
   bool towardsNodes = false;   // each place's straight wind to the node as well
+  int blockSide = kBlockSide;
+  int blockNodes = kBlockNodes;
   int blocksX = 0;
   int blocksY = 0;
   // For leaving out winds that change nothing: the uniform directions' bearings; the speeds
@@ -134,6 +137,10 @@ struct PreparedScan {
 
 // Fails with the arithmetic fault of the single-source formulas.
 PreparedScan PrepareScan(const SiteMapRequest& request, const MapScanOptions& options);
+
+// Blocks of 8 × 8 nodes, or of 4 × 4 when fewer than 16 of the larger would fall to each
+// of `threads` threads.
+void ChooseBlocks(PreparedScan& s, unsigned threads);
 
 // Where the wind blowing along the downwind vector (ex, ey) comes from, in degrees.
 double DirectionFrom(double ex, double ey);
