@@ -294,8 +294,10 @@ struct ThreadWorkspace {
   std::size_t dominant = SIZE_MAX;
   std::vector<char> atDominant;
   std::vector<double> others, othersOverSpeeds;
-  std::vector<double> stepAt;    // per speed: the step at ξ = 8 one of those sources may meet
-  double anyStep = 1;
+  // Per speed, the least ξ at the block's nearest of those sources whose farthest reaches
+  // 8, and the least over the speeds.
+  std::vector<double> stepFrom;
+  double anyStepFrom = HUGE_VAL;
   bool allDominant = false;      // every merged source lies at the dominant place
   std::vector<double> farthest;  // per place: its farthest node of the block
   // The windows: per merged source, the half-width beyond its view, its most beyond each
@@ -347,7 +349,7 @@ ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
   atDominant.resize(bounds);
   others.resize(speeds * channels);
   othersOverSpeeds.resize(channels);
-  stepAt.resize(speeds);
+  stepFrom.resize(speeds);
   farthest.resize(s.placeX.size());
   theta.resize(bounds);
   beyond.resize(bounds * kRungs);
@@ -470,19 +472,18 @@ double OverClasses(const PreparedScan& s, std::size_t b, double nearest, const d
 
 // After the straight winds from place p have been worked at every speed, each node's
 // figure holds at least what the sources lying there (each as one cell) give it at each
-// speed. Along another direction, at an angle α to a node's straight line at least α0 and
-// at most α1, such a source gives it at the same speed at most ρ times that: its ξ is cut
-// by cos α ≥ cos α1, which raises s1 by at most cos α1^(−slope) (and the step at ξ = 8 if
-// the cut meets it), while s2 falls to s2(tan² α0) at most. Marks those sources.
+// speed. Along another direction, at an angle α to a node's straight line (α0 ≤ α ≤ α1
+// over the block), such a source gives it at the same speed at most ρ times that: its ξ is
+// cut by cos α, which raises s1 by at most cos α^(−slope) (and the step at ξ = 8 if the cut
+// meets it), while s2 falls to s2(tan² α). Marks those sources.
 void Dominate(const PreparedScan& s, ThreadWorkspace& w, std::size_t p) {
   const BlockView& v = w.placeViews[p];
   if (v.around) return;
   w.dominant = p;
   const std::size_t speeds = s.speeds.size();
-  std::fill(w.stepAt.begin(), w.stepAt.end(), 1.0);
-  w.anyStep = 1;
+  std::fill(w.stepFrom.begin(), w.stepFrom.end(), HUGE_VAL);
+  w.anyStepFrom = HUGE_VAL;
   w.allDominant = true;
-  constexpr double kWidest = 0.866;  // the cosine of 30°, the widest angle α1 weighed
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
     bool one = source.place == p;
@@ -497,32 +498,36 @@ void Dominate(const PreparedScan& s, ThreadWorkspace& w, std::size_t p) {
     w.atDominant[b] = one;
     w.allDominant = w.allDominant && one;
     if (!one) continue;
+    // The step at ξ = 8 counts where a node's ξ reaches 8 and the cut one may fall below it.
     const double* inverse = &s.inverseXmu[source.shape * speeds];
     for (std::size_t u = 0; u < speeds; ++u) {
-      if (v.nearest * kWidest * inverse[u] <= 8 * (1 + kBoundRoom) &&
-          w.farthest[p] * inverse[u] >= 8 * (1 - kBoundRoom)) {
-        w.stepAt[u] = s.stepAtEight;
-        w.anyStep = s.stepAtEight;
+      if (w.farthest[p] * inverse[u] >= 8 * (1 - kBoundRoom)) {
+        w.stepFrom[u] = std::min(w.stepFrom[u], v.nearest * inverse[u]);
+        w.anyStepFrom = std::min(w.anyStepFrom, w.stepFrom[u]);
       }
     }
   }
 }
-
 // ρ over the sources lying at the dominant place at a uniform direction, for the given
 // spread and step at ξ = 8; not below 1 where the direction passes too near or too far.
 double DominanceRatio(const PreparedScan& s, const ThreadWorkspace& w, int wind, double spread,
-                      double step) {
+                      double stepFrom) {
   const BlockView& v = w.placeViews[w.dominant];
   const double apart = std::fabs(Wrapped(s.bearings[wind] - v.mid));
   const double least = apart - v.half;
   const double most = apart + v.half;
   if (!(least > 0) || !(most < 0.52)) return 1;  // within 30°
-  const double cosine = 1 - most * most / 2;  // at most cos α1
+  // At a spread of 0.5 or more, cos α^(−slope)·s2(tan² α) falls all the way from 0 to 30°
+  // (its logarithm's slope is tan α·(slope − 4·spread·P′/P·sec² α), and P′/P stays above
+  // 2 there), so each node's own α, at least α0, gives at most its value at α0.
+  const double at = spread >= 0.5 ? least : most;
+  const double cosine = 1 - at * at / 2;  // at most cos α
   double gain = 1 / (cosine * cosine);
   if (s.axisSlope == 4) gain *= gain;
+  const double cut = 1 - most * most / 2;
+  const double step = stepFrom * cut <= 8 * (1 + kBoundRoom) ? s.stepAtEight : 1;
   return step * gain * CrosswindBound(spread, TanSquaredBelow(least)) * (1 + kBoundRoom);
 }
-
 // Whether channel c, where the others add at most `others`, cannot rise at a ratio ρ.
 bool DominatedAt(const ThreadWorkspace& w, std::size_t c, double rho, double others) {
   return rho < 1 && w.floor[c] > 0 && others * (1 + kBoundRoom) <= (1 - rho) * w.floor[c];
@@ -565,7 +570,7 @@ void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool w
   });
   // The channels that the sources at the dominant place cannot raise at any speed.
   if (!dominated) return;
-  const double rho = DominanceRatio(s, w, wind, s.slowestSpread, w.anyStep);
+  const double rho = DominanceRatio(s, w, wind, s.slowestSpread, w.anyStepFrom);
   if (!(rho < 1)) return;
   for (std::size_t c = 0; c < channels; ++c)
     if (DominatedAt(w, c, rho, w.othersOverSpeeds[c])) bound[c] = 0;
@@ -609,7 +614,7 @@ void AllSpeeds(const PreparedScan& s, ThreadWorkspace& w) {
 void Dominated(const PreparedScan& s, ThreadWorkspace& w, int wind) {
   const std::size_t speeds = s.speeds.size();
   for (std::size_t u = 0; u < speeds; ++u) {
-    const double rho = DominanceRatio(s, w, wind, s.speedFactor[u], w.stepAt[u]);
+    const double rho = DominanceRatio(s, w, wind, s.speedFactor[u], w.stepFrom[u]);
     if (!(rho < 1)) continue;
     for (std::size_t c = 0; c < s.channels.size(); ++c)
       if (DominatedAt(w, c, rho, w.others[c * speeds + u])) w.speedBound[c * speeds + u] = 0;
@@ -865,7 +870,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
     if (w.evaluated[wind] || (wind < uniform && !inside[wind])) continue;
     // Where every source lies at the dominant place, it alone decides.
     if (w.allDominant && wind < uniform &&
-        DominanceRatio(s, w, wind, s.slowestSpread, w.anyStep) < 1)
+        DominanceRatio(s, w, wind, s.slowestSpread, w.anyStepFrom) < 1)
       continue;
     BoundOverSpeeds(s, w, wind, true);
     const double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
