@@ -152,11 +152,31 @@ void ViewFrom(const double* cx, const double* cy, std::size_t corners, const Blo
   v.nearest = std::sqrt(gx * gx + gy * gy) * (1 - kBoundRoom);
   v.around = zero || (mx == 0 && my == 0);
   if (v.around) return;
+  // The bearings of the vectors about the mean one: where all lie within a right angle of
+  // it the extremes are those of cross / dot, and only they take an arctangent.
   double lo = 0, hi = 0;
+  int low = -1, high = -1;
+  bool near = true;
   for (int i = 0; i < n; ++i) {
-    const double a = std::atan2(mx * vy[i] - my * vx[i], mx * vx[i] + my * vy[i]);
-    lo = std::min(lo, a);
-    hi = std::max(hi, a);
+    const double cross = mx * vy[i] - my * vx[i];
+    const double dot = mx * vx[i] + my * vy[i];
+    near = near && dot > 0;
+    if (!near) break;
+    auto before = [&](int j) { return cross * (mx * vx[j] + my * vy[j]) < (mx * vy[j] - my * vx[j]) * dot; };
+    if (low < 0 || before(low)) low = i;
+    if (high < 0 || !before(high)) high = i;
+  }
+  auto bearing = [&](int i) {
+    return std::atan2(mx * vy[i] - my * vx[i], mx * vx[i] + my * vy[i]);
+  };
+  if (near) {
+    lo = std::min(0.0, bearing(low));
+    hi = std::max(0.0, bearing(high));
+  } else {
+    for (int i = 0; i < n; ++i) {
+      lo = std::min(lo, bearing(i));
+      hi = std::max(hi, bearing(i));
+    }
   }
   if (hi - lo > std::numbers::pi - 1e-6) {
     v.around = true;
