@@ -528,6 +528,7 @@ void Dominate(const PreparedScan& s, ThreadWorkspace& w, std::size_t p) {
     }
   }
 }
+
 // ρ over the sources lying at the dominant place at a uniform direction, for the given
 // spread and step at ξ = 8; not below 1 where the direction passes too near or too far.
 double DominanceRatio(const PreparedScan& s, const ThreadWorkspace& w, int wind, double spread,
@@ -548,6 +549,7 @@ double DominanceRatio(const PreparedScan& s, const ThreadWorkspace& w, int wind,
   const double step = stepFrom * cut <= 8 * (1 + kBoundRoom) ? s.stepAtEight : 1;
   return step * gain * CrosswindBound(spread, TanSquaredBelow(least)) * (1 + kBoundRoom);
 }
+
 // Whether channel c, where the others add at most `others`, cannot rise at a ratio ρ.
 bool DominatedAt(const ThreadWorkspace& w, std::size_t c, double rho, double others) {
   return rho < 1 && w.floor[c] > 0 && others * (1 + kBoundRoom) <= (1 - rho) * w.floor[c];
