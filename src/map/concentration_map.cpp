@@ -40,6 +40,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <numeric>
 #include <system_error>
@@ -259,6 +260,25 @@ struct Candidate {
   double score = 0;
 };
 
+// A thread's rows are whole cache lines of their own, so that threads sharing one heap
+// never write to a line that another reads.
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) {}  // NOLINT: rebinding, as allocators do
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = (n * sizeof(T) + 63) / 64 * 64;
+    return static_cast<T*>(::operator new(bytes, std::align_val_t(64)));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(64)); }
+  friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
+};
+
+template <class T>
+using Row = std::vector<T, LineAllocator<T>>;
+
 // One thread's working rows, made before its first block.
 struct ThreadWorkspace {
   explicit ThreadWorkspace(const PreparedScan& s);
@@ -270,62 +290,62 @@ struct ThreadWorkspace {
   std::size_t node[kBlockNodes];
   bool real[kBlockNodes];
   // Per channel: each node's figure and the first wind giving it, the block's lowest figure.
-  std::vector<Lanes> best, bestWind;
-  std::vector<double> floor;
+  Row<Lanes> best, bestWind;
+  Row<double> floor;
   // Per emitter: whether some node of the block takes it, and which of `masks` picks those
   // nodes (−1: all); per area and node, the level it takes.
-  std::vector<char> active;
-  std::vector<int> mask;
-  std::vector<Lanes> masks;
-  std::vector<int> level;
+  Row<char> active;
+  Row<int> mask;
+  Row<Lanes> masks;
+  Row<int> level;
 
   // The wind being worked: its speeds, the emitters it works with their 1 / Xmu there, the
   // speed factors and the wind's index in the scan's order at those speeds, each channel's
   // terms (from firstTerm[c]: where their G lies and their coefficients), and per emitter
   // worked and speed worked, G for one vector of nodes.
-  std::vector<int> alive;
-  std::vector<std::size_t> working, slotOf;
-  std::vector<double> inverseXmu, spread, windIndex;
-  std::vector<std::size_t> firstTerm, termSlot;
-  std::vector<double> termCoefficients;
-  std::vector<Slot> G;
+  Row<int> alive;
+  Row<std::size_t> working, slotOf;
+  Row<double> inverseXmu, spread, windIndex;
+  Row<std::size_t> firstTerm, termSlot;
+  Row<double> termCoefficients;
+  Row<Slot> G;
 
   // The bounds. Per merged source: how it sees the block, and at the wind being bounded
   // its geometry (worked by the first of each group seen alike), whether wholly upwind, s2
   // at each class's least spread (per group); per place, how it sees the block.
-  std::vector<BlockView> views, placeViews;
-  std::vector<WindView> windViews;
-  std::vector<char> upwind;
-  std::vector<double> classCrosswind;
-  std::vector<int> classCrosswindOf;  // per group: the wind it was worked for
-  std::vector<double> speedCrosswind;  // P² at each speed, for the group being bounded
-  std::vector<double> beta;            // s1·s2 at each speed, for the source being bounded
+  Row<BlockView> views, placeViews;
+  Row<WindView> windViews;
+  Row<char> upwind;
+  Row<double> classCrosswind;
+  Row<int> classCrosswindOf;  // per group: the wind it was worked for
+  Row<double> speedCrosswind;  // P² at each speed, for the group being bounded
+  Row<double> beta;            // s1·s2 at each speed, for the source being bounded
   // Per wind: whether worked, and each channel's most over every speed; per channel and
   // speed, the most at the wind being bounded.
-  std::vector<char> evaluated;
-  std::vector<double> bound;
-  std::vector<double> speedBound;
-  std::vector<char> speedDone;
-  std::vector<int> bestSpeeds;
-  std::vector<char> live;  // per channel: the wind being worked may raise it
+  Row<char> evaluated;
+  Row<double> bound;
+  Row<double> speedBound;
+  Row<char> speedDone;
+  Row<int> bestSpeeds;
+  Row<char> live;  // per channel: the wind being worked may raise it
   // The place whose straight winds were worked first at the block, and per merged source
   // whether it lies there (as one cell), with per speed whether its ξ may meet 8 at the
   // block; per channel and speed, what the others add at most.
   std::size_t dominant = SIZE_MAX;
-  std::vector<char> atDominant;
-  std::vector<double> others, othersOverSpeeds;
+  Row<char> atDominant;
+  Row<double> others, othersOverSpeeds;
   // Per speed, the least ξ at the block's nearest of those sources whose farthest reaches
   // 8, and the least over the speeds.
-  std::vector<double> stepFrom;
+  Row<double> stepFrom;
   double anyStepFrom = HUGE_VAL;
   bool allDominant = false;      // every merged source lies at the dominant place
-  std::vector<double> farthest;  // per place: its farthest node of the block
+  Row<double> farthest;  // per place: its farthest node of the block
   // The windows: per merged source, the half-width beyond its view, its most beyond each
   // rung and its most per channel beyond the window; per group, the widest window.
-  std::vector<double> theta, beyond, tail, reach;
-  std::vector<double> ladderCrosswind;  // s2 at each rung and class
-  std::vector<double> scale;            // per channel: the most any source or wind promises
-  std::vector<Candidate> candidates;
+  Row<double> theta, beyond, tail, reach;
+  Row<double> ladderCrosswind;  // s2 at each rung and class
+  Row<double> scale;            // per channel: the most any source or wind promises
+  Row<Candidate> candidates;
 
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
   void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
@@ -708,7 +728,7 @@ void EvaluateWind(const PreparedScan& s, ThreadWorkspace& w, int wind) {
 void Windows(const PreparedScan& s, ThreadWorkspace& w) {
   const std::size_t channels = s.channels.size();
   const Ladder& ladder = TheLadder();
-  std::vector<double>& total = w.scale;  // per channel: the most every source can add
+  Row<double>& total = w.scale;  // per channel: the most every source can add
   std::fill(total.begin(), total.end(), 0.0);
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const BlockView& v = w.views[b];
@@ -742,10 +762,10 @@ void Windows(const PreparedScan& s, ThreadWorkspace& w) {
 }
 
 // The uniform directions inside some source's window.
-void MarkWindows(const PreparedScan& s, ThreadWorkspace& w, std::vector<char>& inside) {
+void MarkWindows(const PreparedScan& s, ThreadWorkspace& w, Row<char>& inside) {
   const int uniform = static_cast<int>(s.ex.size());
   std::fill(inside.begin(), inside.end(), 0);
-  std::vector<double>& reach = w.reach;
+  Row<double>& reach = w.reach;
   std::fill(reach.begin(), reach.end(), 0.0);
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const std::size_t leader = s.bounds[b].sameView;
@@ -779,9 +799,9 @@ void EvaluateBestSpeedsFirst(const PreparedScan& s, ThreadWorkspace& w, int wind
   const std::size_t channels = s.channels.size();
   w.evaluated[wind] = 1;
   AliveSpeeds(s, w, wind);
-  std::vector<char>& done = w.speedDone;
+  Row<char>& done = w.speedDone;
   std::fill(done.begin(), done.end(), 0);
-  std::vector<int>& best = w.bestSpeeds;
+  Row<int>& best = w.bestSpeeds;
   best.clear();
   for (std::size_t c = 0; c < channels; ++c) {
     int pick = -1;
@@ -813,7 +833,7 @@ void EvaluateBestSpeedsFirst(const PreparedScan& s, ThreadWorkspace& w, int wind
 
 // The best over every wind of the scan at each node of one block; false when cancelled.
 bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
-               const std::atomic<bool>& stop, std::vector<char>& inside) {
+               const std::atomic<bool>& stop, Row<char>& inside) {
   PlaceBlock(s, w, bi, bj);
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
     w.best[c].fill(0);
@@ -858,7 +878,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   // The straight winds first, which raise the nodes' figures most: the most promising one
   // for all fields alike, then for each field still at 0 somewhere the one promising it most.
   for (int wind = uniform; wind < winds; ++wind) BoundOverSpeeds(s, w, wind, false);
-  std::vector<double>& scale = w.scale;
+  Row<double>& scale = w.scale;
   std::fill(scale.begin(), scale.end(), 0.0);
   for (int wind = uniform; wind < winds; ++wind)
     for (std::size_t c = 0; c < channels; ++c)
@@ -1108,7 +1128,7 @@ std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned th
       ThreadWorkspace w(s);
       w.evaluate = evaluate.evaluate;
       w.aliveSpeeds = evaluate.aliveSpeeds;
-      std::vector<char> inside(s.ex.size());
+      Row<char> inside(s.ex.size());
       ClearFaultFlags();
       for (;;) {
         if (p.cancel.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
