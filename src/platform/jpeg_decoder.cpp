@@ -50,14 +50,14 @@ constexpr unsigned char kFirstFrameMarker = 0xC0;  // SOF0: below it, markers st
 constexpr unsigned char kImageStart = 0xD8;        // SOI, after the restart markers
 constexpr unsigned char kScanStart = 0xDA;         // SOS
 
-// The scans of a file, counted by their markers without decoding them, from where the
-// header (the first scan's) ends, as libjpeg reads them: bytes up to the next marker
-// are coded data or garbage; a stuffed 0xFF 0x00, a restart marker and a marker with
-// no segment stand alone; any other marker is followed by its segment, which starts
-// with its length. The count ends at the end of the image, or once past `limit`.
-int CountScans(const jpeg_decompress_struct& info, const unsigned char* end, int limit) {
-  const unsigned char* at = info.src->next_input_byte;
-  int scans = info.input_scan_number;
+// The scans of a file, counted by their markers without decoding them, from `at`,
+// the first scan's data, where the header ends, as libjpeg reads them: bytes up to the
+// next marker are coded data or garbage; a stuffed 0xFF 0x00, a restart marker and a
+// marker with no segment stand alone; any other marker is followed by its segment,
+// which starts with its length. The count ends at the end of the image, or once past
+// `limit`.
+int CountScans(const unsigned char* at, const unsigned char* end, int limit) {
+  int scans = 1;
   while (scans <= limit) {
     at = static_cast<const unsigned char*>(std::memchr(at, 0xFF, static_cast<std::size_t>(end - at)));
     if (!at) break;
@@ -111,7 +111,8 @@ extern "C" __attribute__((visibility("default"))) int MirtalDecodeJpeg(
   bound.base.progress_monitor = RefuseScansPastTheLimit;
   bound.limit = ScanLimit(info);
   info.progress = &bound.base;
-  const bool scans = jpeg_has_multiple_scans(&info);
+  const bool severalScans = jpeg_has_multiple_scans(&info);
+  const unsigned char* const firstScan = info.src->next_input_byte;
   // Decoded straight into a layout that pixmaps take over instead of converting a
   // copy: one byte a pixel for a grey picture, 32 bits for a colour one.
   const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
@@ -121,11 +122,13 @@ extern "C" __attribute__((visibility("default"))) int MirtalDecodeJpeg(
     // The check decodes no scan: jpeg_start_decompress decodes every scan of a file
     // of several unless the picture is asked for scan by scan, and then only sets
     // itself up. Their markers are counted instead.
-    if (scans && CountScans(info, bytes.data() + bytes.size(), bound.limit) > bound.limit)
-      ERREXIT(&info, JERR_IMAGE_TOO_BIG);
-    info.buffered_image = scans;
+    info.buffered_image = severalScans;
     jpeg_start_decompress(&info);
-    if (scans) jpeg_start_output(&info, info.input_scan_number);
+    if (severalScans) {
+      jpeg_start_output(&info, info.input_scan_number);
+      if (CountScans(firstScan, bytes.data() + bytes.size(), bound.limit) > bound.limit)
+        ERREXIT(&info, JERR_IMAGE_TOO_BIG);
+    }
     jpeg_abort_decompress(&info);
     jpeg_destroy_decompress(&info);
     return 0;
