@@ -23,8 +23,10 @@
 #include "platform/jpeg.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
+#include "platform/preload.h"
 #include "store/error.h"
 #include "summary/summary_window.h"
+#include "support/progressive_jpeg.h"
 #include "support/thrown_message.h"
 #include "support/window_test_support.h"
 
@@ -97,6 +99,7 @@ class AppTest : public QObject {
   void aboutBoxClosesOnEnter();
   void aboutBoxDecodesItsEmblemWhenFirstShown();
   void startUpReportsEachBrokenPictureInTheWindowsOrder();
+  void startUpRefusesAnEmblemOfEndlessScansAsABrokenOne();
   void exitClosesTheMainWindowAndEndsTheLoop();
 
  private:
@@ -375,6 +378,34 @@ void AppTest::startUpReportsEachBrokenPictureInTheWindowsOrder() {
   ExpectAboutCaptionsSizedToTheirTexts();
   QTimer::singleShot(0, Form9, [] { Form9->Button1->click(); });
   Form9->ShowModal();
+  QCOMPARE(errors_->Messages(), atStart);
+}
+
+// An emblem whose last scan comes 10000 times more is refused as it is read ahead at
+// start-up, as a broken one is; the menu comes up with its picture, and the About box
+// opens without one and with no second error.
+void AppTest::startUpRefusesAnEmblemOfEndlessScansAsABrokenOne() {
+  DestroyWindows();
+  QFile emblem(QString::fromStdString((folder_->Path() / "emblem.jpg").string()));
+  QVERIFY(emblem.open(QIODevice::WriteOnly));
+  const QByteArray bytes = mirtal::test::WithLastScanRepeated(
+      mirtal::test::ProgressiveJpeg(QSize(100, 100)), 10000);
+  QCOMPARE(emblem.write(bytes), bytes.size());
+  emblem.close();
+
+  errors_->Clear();
+  TForm1::PreloadPicture();
+  TAboutBox::PreloadPicture();
+  mirtal::RunPreloads([] {}).wait();
+  CreateWindows();
+  const QStringList atStart = {QStringLiteral("JPEG error #41.")};
+  QCOMPARE(errors_->Messages(), atStart);
+  Form1->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
+  QCOMPARE(Form1->Image1->pixmap().size(), QSize(650, 428));
+  QTimer::singleShot(0, AboutBox, [] { AboutBox->OKButton->click(); });
+  AboutBox->ShowModal();
+  QVERIFY(AboutBox->ProgramIcon->pixmap().isNull());
   QCOMPARE(errors_->Messages(), atStart);
 }
 

@@ -11,17 +11,30 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include "platform/form.h"
 #include "platform/jpeg.h"
 #include "platform/preload.h"
 #include "platform/string_grid.h"
 #include "store/error.h"
+#include "support/progressive_jpeg.h"
 #include "support/qtest_extra.h"
+#include "support/thrown_message.h"
 
 namespace {
 
 QString Failure(const std::function<void()>& load) {
   return QString::fromStdString(mirtal::test::ThrownMessage<mirtal::Error>(load));
+}
+
+const QString kLoaded = QString::fromLatin1(mirtal::test::kNothingThrown);
+const QString kTooBig = QStringLiteral("JPEG error #41");
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
 }
 
 }  // namespace
@@ -271,6 +284,90 @@ class PlatformTest : public QObject {
     }
     QCOMPARE(message, failure);
     if (failure.isEmpty()) QCOMPARE(image.size(), QSize(width, height));
+  }
+
+  // A file may have 1000 scans, and no more than make 2^30 pixels in all; past that
+  // it fails as a picture too big does, checked, decoded whole or only at the top.
+  void jpegRefusesScansPastTheBound_data() {
+    using mirtal::test::WithLastScanRepeated;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("failure");
+    const QByteArray colour = mirtal::test::ProgressiveJpeg(QSize(16, 16));
+    QVERIFY(!colour.isEmpty());
+    const QSize small(16, 16);
+    QTest::newRow("its own 10 scans") << colour << small << kLoaded;
+    QTest::newRow("1000 scans") << WithLastScanRepeated(colour, 990) << small << kLoaded;
+    QTest::newRow("1001 scans") << WithLastScanRepeated(colour, 991) << small << kTooBig;
+    QTest::newRow("last scan 1000 times more") << WithLastScanRepeated(colour, 1000) << small
+                                               << kTooBig;
+    QTest::newRow("last scan 10000 times more") << WithLastScanRepeated(colour, 10000) << small
+                                                << kTooBig;
+    // A grey picture has 6 scans of its own.
+    const QSize wide(4096, 2048);
+    const QByteArray grey =
+        mirtal::test::ClaimingSize(mirtal::test::ProgressiveJpeg(small, true), wide);
+    QTest::newRow("4096 x 2048 in 128 scans") << WithLastScanRepeated(grey, 122) << wide << kLoaded;
+    QTest::newRow("4096 x 2048 in 129 scans") << WithLastScanRepeated(grey, 123) << wide << kTooBig;
+  }
+  void jpegRefusesScansPastTheBound() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emblem.jpg"));
+    WriteFile(path, bytes);
+    QCOMPARE(Failure([&] { mirtal::JpegFile{path}; }), failure);
+    QImage image;
+    QCOMPARE(Failure([&] { image = mirtal::LoadJpeg(path); }), failure);
+    QCOMPARE(Failure([&] { mirtal::LoadJpeg(path, 5); }), failure);
+    if (failure == kLoaded) QCOMPARE(image.size(), size);
+  }
+
+  // The decoder stops at the first scan past the bound: a fault further on is never
+  // reached, where the same fault among fewer scans is. The check decodes no scan, so
+  // that fault shows only when the picture is decoded.
+  void jpegStopsAtTheFirstScanPastTheBound_data() {
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("decoded");
+    const QString unknownMarker = QStringLiteral("JPEG error #68");  // libjpeg's JERR_UNKNOWN_MARKER
+    QTest::newRow("scan 5011 of 10010 broken") << 10000 << 5000 << kTooBig << kTooBig;
+    QTest::newRow("scan 61 of 110 broken") << 100 << 50 << kLoaded << unknownMarker;
+  }
+  void jpegStopsAtTheFirstScanPastTheBound() {
+    QFETCH(int, times);
+    QFETCH(int, broken);
+    QFETCH(QString, checked);
+    QFETCH(QString, decoded);
+    const QByteArray colour = mirtal::test::ProgressiveJpeg(QSize(16, 16));
+    QByteArray bytes = mirtal::test::WithLastScanRepeated(colour, times);
+    // The repeated scan's start-of-scan marker becomes one libjpeg does not know.
+    const qsizetype scan = (bytes.size() - colour.size()) / times;
+    const qsizetype marker = colour.size() - 2 + broken * scan;
+    QCOMPARE(bytes.mid(marker, 2), QByteArray("\xFF\xDA", 2));
+    bytes[marker + 1] = '\x02';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emblem.jpg"));
+    WriteFile(path, bytes);
+    QCOMPARE(Failure([&] { mirtal::LoadJpeg(path); }), decoded);
+    std::unique_ptr<mirtal::JpegFile> file;
+    QCOMPARE(Failure([&] { file = std::make_unique<mirtal::JpegFile>(path); }), checked);
+    if (file) QCOMPARE(Failure([&] { file->Decode(); }), decoded);
+  }
+
+  // A progressive picture, checked without its scans, decodes as Qt's reader has it.
+  void jpegDecodesAProgressivePictureAsQtsReader() {
+    const QImage emblem = mirtal::LoadJpeg(QStringLiteral(MIRTAL_SOURCE_DIR "/data/emblem.jpg"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("emblem.jpg"));
+    WriteFile(path, mirtal::test::ProgressiveJpeg(emblem));
+    QImageReader reader(path, "jpeg");
+    const QImage other = reader.read().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!other.isNull(), qPrintable(reader.errorString()));
+    QVERIFY(mirtal::LoadJpeg(path) == other);
+    QVERIFY(mirtal::JpegFile(path).Decode() == other);
   }
 };
 
