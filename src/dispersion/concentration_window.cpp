@@ -8,6 +8,7 @@
 
 #include "dispersion/concentration_figures.h"
 #include "platform/controls.h"
+#include "platform/edit.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/numbers.h"
@@ -100,6 +101,8 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setGeometry(8, 88, 145, 21);
   ComboBox1->setEditable(true);
+  // The chosen name reads from its first letter, as the edits' texts do.
+  ComboBox1->setLineEdit(new mirtal::TEdit(ComboBox1));
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->addItems({QStringLiteral("пыль гипсовая"), QStringLiteral("оксид углерода"),
                        QStringLiteral("оксид азота"), QStringLiteral("пыль металлическая"),

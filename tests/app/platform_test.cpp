@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/edit.h"
 #include "platform/form.h"
 #include "platform/jpeg.h"
 #include "platform/preload.h"
@@ -49,6 +50,31 @@ class PlatformTest : public QObject {
     grid.SetCell(0, 1, QStringLiteral("абразивно-металлическая пыль"));
     QVERIFY(!(grid.item(1, 0)->flags() & Qt::ItemIsEditable));
     QCOMPARE(grid.item(1, 0)->toolTip(), QStringLiteral("абразивно-металлическая пыль"));
+  }
+
+  // The program's texts, the same one again included, put the cursor at the start;
+  // the user's keys move it and select as usual.
+  void editShowsTheProgramsTextsFromTheirStart() {
+    mirtal::TEdit edit;
+    edit.resize(60, 21);
+    edit.show();
+    edit.setText(QStringLiteral("0,00833333333333333"));
+    QCOMPARE(edit.cursorPosition(), 0);
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QCOMPARE(edit.cursorPosition(), 18);
+    edit.setText(QStringLiteral("0,00833333333333333"));
+    QCOMPARE(edit.cursorPosition(), 0);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit.selectedText(), edit.text());
+    QCOMPARE(edit.cursorPosition(), 19);
+    QTest::keyClicks(&edit, QStringLiteral("12"));
+    QCOMPARE(edit.text(), QStringLiteral("12"));
+    QCOMPARE(edit.cursorPosition(), 2);
+    edit.clear();
+    edit.insert(QStringLiteral("abc"));
+    QCOMPARE(edit.cursorPosition(), 0);
   }
 
   void newColumnsTakeTheDefaultWidth() {
