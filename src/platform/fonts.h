@@ -6,7 +6,8 @@
 namespace mirtal {
 
 // A font as the original window asked for it ("MS Sans Serif", 8 points), mapped to
-// an installed metric twin and sized in pixels as at 96 dots per inch.
+// an installed metric twin and sized in pixels as at 96 dots per inch; the 8-point
+// dialog face is a pixel smaller, for Qt's wider margins.
 QFont VclFont(const QString& family, int points, bool bold = false);
 
 // The same with a height given in pixels ("13-pixel MS Sans Serif").

@@ -70,7 +70,7 @@ class DamageWindowTest : public QObject {
     form.Button2->click();
     form.Button2->click();
     QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
-    form.Edit1->setText(Q("80000"));
+    form.Edit1->setText(Q("0,123456789"));
     form.Button2->click();
     QCOMPARE(errors.Messages(), QStringList{});
     QVERIFY(form.Edit17->fontMetrics().horizontalAdvance(form.Edit17->text()) > 60);

@@ -78,6 +78,8 @@ class ConcentrationWindowTest : public QObject {
     QCOMPARE(f.GroupBox1->title(), QStringLiteral("Дополнительные данные "));
     QCOMPARE(f.Label1->text(), QStringLiteral("Температура воздуха"));
     QCOMPARE(f.Label2->text(), QStringLiteral("Коэффициент рельефа местности"));
+    QCOMPARE(f.Label1->geometry(), QRect(104, 16, 110, 13));
+    QCOMPARE(f.Label2->geometry(), QRect(48, 40, 174, 13));
     QCOMPARE(f.Edit1->text(), QStringLiteral("20"));
     QCOMPARE(f.Edit2->text(), QStringLiteral("1"));
     QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("Выберите ЗВ"));

@@ -23,8 +23,8 @@ QStringList EditsNotAtTheirStart(const QWidget* window) {
   QStringList moved;
   for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
     if (edit->text().isEmpty() || edit->cursorPosition() == 0 || edit->hasFocus()) continue;
-    const QString name = edit->objectName().isEmpty() ? edit->parentWidget()->objectName()
-                                                      : edit->objectName();
+    const QString name =
+        edit->objectName().isEmpty() ? edit->parentWidget()->objectName() : edit->objectName();
     moved << QStringLiteral("%1 \"%2\" at %3").arg(name, edit->text()).arg(edit->cursorPosition());
   }
   return moved;
