@@ -116,7 +116,7 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QApplication app(argc, argv);
   fonts.wait();
   mirtal::RegisterShippedFonts();
-  mirtal::InstallShippedTranslation();
+  mirtal::InstallQtTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.

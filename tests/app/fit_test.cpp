@@ -395,7 +395,8 @@ class FitCheck {
         const QModelIndex index = grid->model()->index(row, col);
         const QRect cell = grid->visualRect(index);
         const int need = grid->fontMetrics().horizontalAdvance(text);
-        const int room = CellRoom(grid, index);
+        // The grid draws a cell's text 2 pixels in and cuts it at the cell's edge.
+        const int room = cell.width() - mirtal::TStringGrid::kTextIndent;
         const bool inView = grid->viewport()->rect().contains(cell);
         if (need <= room && inView) continue;
         Add(QStringLiteral("%1 cell %2,%3").arg(Where(grid)).arg(col).arg(row), text,

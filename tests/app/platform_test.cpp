@@ -3,20 +3,27 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include "platform/edit.h"
 #include "platform/form.h"
 #include "platform/jpeg.h"
+#include "platform/locale.h"
 #include "platform/preload.h"
 #include "platform/string_grid.h"
 #include "store/error.h"
+#include "store/ini_file.h"
 #include "support/qtest_extra.h"
 
 namespace {
@@ -75,6 +82,27 @@ class PlatformTest : public QObject {
     edit.clear();
     edit.insert(QStringLiteral("abc"));
     QCOMPARE(edit.cursorPosition(), 0);
+  }
+
+  // A text longer than its cell is cut at the cell's edge, not shortened with an
+  // ellipsis: the narrow cell shows what a wide one shows of the same text.
+  void gridCutsALongTextAtTheCellsEdge() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetColWidth(1, 64);
+    grid.SetColWidth(2, 200);
+    const QString figure = QStringLiteral("0,0333333333333333");
+    grid.SetCell(1, 2, figure);
+    grid.SetCell(2, 2, figure);
+    grid.resize(300, 100);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QRect narrow = grid.visualRect(grid.model()->index(2, 1));
+    const QRect wide = grid.visualRect(grid.model()->index(2, 2));
+    QVERIFY(grid.fontMetrics().horizontalAdvance(figure) > narrow.width());
+    const QImage shown = grid.viewport()->grab().toImage();
+    QCOMPARE(shown.copy(narrow), shown.copy(wide.adjusted(0, 0, narrow.width() - wide.width(), 0)));
   }
 
   void newColumnsTakeTheDefaultWidth() {
@@ -297,6 +325,35 @@ class PlatformTest : public QObject {
     }
     QCOMPARE(message, failure);
     if (failure.isEmpty()) QCOMPARE(image.size(), QSize(width, height));
+  }
+
+  // Qt's own file chooser, as the summary's report opens it where the system offers
+  // none of its own, speaks Russian as the windows do.
+  void fileChooserSpeaksRussian() {
+#ifdef _WIN32
+    // The Windows edition reads Qt's texts from translations/ beside the program.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("translations")));
+    QVERIFY(QFile::copy(QStringLiteral(MIRTAL_QT_TRANSLATIONS "/qtbase_ru.qm"),
+                        folder.filePath(QStringLiteral("translations/qtbase_ru.qm"))));
+    mirtal::SetProgramFolder(folder.path().toStdWString());
+#endif
+    QTranslator* translator = mirtal::InstallQtTranslation();
+#ifdef _WIN32
+    mirtal::SetProgramFolder(".");
+#endif
+    QVERIFY(translator);
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* buttons = chooser.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    const QString save = buttons->button(QDialogButtonBox::Save)->text();
+    const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QCOMPARE(save, QStringLiteral("&Сохранить"));
+    QCOMPARE(cancel, QStringLiteral("Отмена"));
   }
 };
 
