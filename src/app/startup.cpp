@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -77,6 +78,12 @@ void DestroyWindows() {
   Form11 = nullptr;
 }
 
+void ShowProgramIcon() {
+#ifndef _WIN32
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirtal.png")));
+#endif
+}
+
 namespace {
 
 // Calls the hook once, right after the first paint of the watched window.
@@ -127,8 +134,13 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   CreateWindows();
-  std::unique_ptr<FirstPaintWatch> watch;
-  if (afterFirstPaint) watch = std::make_unique<FirstPaintWatch>(Form1, std::move(afterFirstPaint));
+  // The icon's picture is read and handed to the window system once the menu is on
+  // the screen, not before its first frame.
+  auto watch =
+      std::make_unique<FirstPaintWatch>(Form1, [hook = std::move(afterFirstPaint)](QWidget* menu) {
+        if (hook) hook(menu);
+        ShowProgramIcon();
+      });
   Form1->Show();
   const int code = QApplication::exec();
   watch.reset();
