@@ -37,6 +37,8 @@ QFont VclFont(const QString& family, int points, bool bold) {
   return VclPixelFont(family, PointsToPixels(points), bold);
 }
 
+QFont PageFont() { return VclPixelFont(QStringLiteral("Arial"), 13); }
+
 QFont ReportFont(qreal points, bool bold) {
   QFont font;
   font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});

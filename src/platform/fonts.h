@@ -13,6 +13,10 @@ QFont VclFont(const QString& family, int points, bool bold = false);
 // The same with a height given in pixels ("13-pixel MS Sans Serif").
 QFont VclPixelFont(const QString& family, int pixels, bool bold = false);
 
+// The font of the pages the program shows (the site page, the user guide), at a
+// reading size, as a browser shows a page, rather than the dialog face's.
+QFont PageFont();
+
 // The font of the documents the program writes (PDF reports), with Cyrillic letters from
 // the faces that come with the program's packages.
 QFont ReportFont(qreal points, bool bold = false);
