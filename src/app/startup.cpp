@@ -123,7 +123,6 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QApplication app(argc, argv);
   fonts.wait();
   mirtal::RegisterShippedFonts();
-  mirtal::InstallQtTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.
@@ -134,11 +133,13 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   CreateWindows();
-  // The icon's picture is read and handed to the window system once the menu is on
-  // the screen, not before its first frame.
+  // Qt's Russian texts and the icon's picture are read once the menu is on the screen,
+  // not before its first frame; no Qt dialog opens before then (a start-up error box's
+  // one button reads "OK" in either language).
   auto watch =
       std::make_unique<FirstPaintWatch>(Form1, [hook = std::move(afterFirstPaint)](QWidget* menu) {
         if (hook) hook(menu);
+        mirtal::InstallQtTranslation();
         ShowProgramIcon();
       });
   Form1->Show();
