@@ -1,6 +1,6 @@
 // Renders every window of the program to PNG files, as a user would see them, walking
 // the typical pass so that each window shows figures: the emission window at sources
-// 1, 7, 13 and 17, the hazard category, the concentration after a calculation, the
+// 1, 4 (a figure longer than its box), 7, 13 and 17, the hazard category, the concentration after a calculation, the
 // risk and its diagram, the damage and the summary.
 #include <QApplication>
 #include <QComboBox>
@@ -66,7 +66,7 @@ void EmissionShots() {
     if (source > 1) Form3->Button3->click();
     if (source == 13 || source == 17) Save(Form3, QStringLiteral("emission-source-%1").arg(source));
     Form3->Button1->click();
-    if (source == 7) Save(Form3, QStringLiteral("emission-source-7"));
+    if (source == 4 || source == 7) Save(Form3, QStringLiteral("emission-source-%1").arg(source));
   }
   Form3->close();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -82,6 +83,12 @@ void DestroyWindows() {
   Form11 = nullptr;
 }
 
+void ShowProgramIcon() {
+#ifndef _WIN32
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirtal.png")));
+#endif
+}
+
 namespace {
 
 // Calls the hook once, right after the first paint of the watched window.
@@ -121,7 +128,6 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QApplication app(argc, argv);
   fonts.wait();
   mirtal::RegisterShippedFonts();
-  mirtal::InstallShippedTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.
@@ -133,8 +139,15 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   CreateWindows();
-  std::unique_ptr<FirstPaintWatch> watch;
-  if (afterFirstPaint) watch = std::make_unique<FirstPaintWatch>(Form1, std::move(afterFirstPaint));
+  // Qt's Russian texts and the icon's picture are read once the menu is on the screen,
+  // not before its first frame; no Qt dialog opens before then (a start-up error box's
+  // one button reads "OK" in either language).
+  auto watch =
+      std::make_unique<FirstPaintWatch>(Form1, [hook = std::move(afterFirstPaint)](QWidget* menu) {
+        if (hook) hook(menu);
+        mirtal::InstallQtTranslation();
+        ShowProgramIcon();
+      });
   Form1->Show();
   const int code = QApplication::exec();
   watch.reset();

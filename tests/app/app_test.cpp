@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -101,6 +103,7 @@ class AppTest : public QObject {
   void startUpReportsEachBrokenPictureInTheWindowsOrder();
   void startUpRefusesAnEmblemOfEndlessScansAsABrokenOne();
   void exitClosesTheMainWindowAndEndsTheLoop();
+  void everyWindowShowsTheProgramsIcon();
 
  private:
   mirtal::test::ErrorRecorder* errors_ = nullptr;
@@ -416,6 +419,27 @@ void AppTest::exitClosesTheMainWindowAndEndsTheLoop() {
   QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
   QCOMPARE(QApplication::exec(), 0);
   QVERIFY(!Form1->isVisible());
+}
+
+// The icon that the installed menu entry shows, on the windows built at start-up, on
+// those built later and on the error box.
+void AppTest::everyWindowShowsTheProgramsIcon() {
+#ifdef _WIN32
+  QSKIP("a Windows window shows the executable's own icon");
+#else
+  ShowProgramIcon();
+  const auto picture = [](const QIcon& icon) {
+    return icon.pixmap(128).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const QImage expected = QImage(QStringLiteral(MIRTAL_SOURCE_DIR "/packaging/mirtal.png"))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const char* name : {"Form1", "Form2", "Form3", "AboutBox", "Form5", "Form6", "Form7",
+                           "Form8", "Form9", "Form10", "Form11"})
+    QVERIFY2(picture(WindowNamed(QString::fromLatin1(name))->windowIcon()) == expected, name);
+  QMessageBox box;
+  QVERIFY(picture(box.windowIcon()) == expected);
+  QApplication::setWindowIcon(QIcon());
+#endif
 }
 
 QTEST_MAIN(AppTest)

@@ -6,7 +6,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
 foreach(f lib/mirtal/mirtal lib/mirtal/mirtal_chart.so lib/mirtal/mirtal_jpeg.so lib/mirtal/installed lib/mirtal/ridazoVI.ini lib/mirtal/menu.jpg lib/mirtal/emblem.jpg
-          lib/mirtal/html/index.htm lib/mirtal/html/user-guide.md bin/mirtal share/applications/mirtal.desktop
+          lib/mirtal/html/index.htm lib/mirtal/html/user-guide.md lib/mirtal/html/installation.md bin/mirtal share/applications/mirtal.desktop
           share/icons/hicolor/128x128/apps/mirtal.png)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "missing after install: ${f}")

@@ -1,7 +1,8 @@
 // Starts the real program again and again pinned to one core, under an X server of
 // its own, asks its main window to close as a window manager would, and requires it
 // to end within a few seconds each time without a threading warning from Qt. A start
-// whose main window ignores its events never ends.
+// whose main window ignores its events never ends. At the first start the main window
+// must also carry the program's 128-pixel icon for the window manager.
 //
 //   pinned_startup <program> <starts> [seconds to end after the close request]
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,6 +103,7 @@ class Display {
     pid_ = Atom("_NET_WM_PID");
     protocols_ = Atom("WM_PROTOCOLS");
     delete_ = Atom("WM_DELETE_WINDOW");
+    icon_ = Atom("_NET_WM_ICON");
   }
   ~Display() { xcb_disconnect(connection_); }
 
@@ -128,6 +131,20 @@ class Display {
     }
     std::free(tree);
     return found;
+  }
+
+  // The width and height of the window's first icon, once it has one.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> IconSize(xcb_window_t window) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, icon_, XCB_ATOM_CARDINAL, 0, 2),
+        nullptr);
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    if (property && xcb_get_property_value_length(property) == 8) {
+      const auto* value = static_cast<std::uint32_t*>(xcb_get_property_value(property));
+      size.emplace(value[0], value[1]);
+    }
+    std::free(property);
+    return size;
   }
 
   // What a window manager sends when the user clicks the title bar's close box.
@@ -158,7 +175,7 @@ class Display {
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
-  xcb_atom_t pid_ = 0, protocols_ = 0, delete_ = 0;
+  xcb_atom_t pid_ = 0, protocols_ = 0, delete_ = 0, icon_ = 0;
 };
 
 // The first core this test may run on; the program is pinned to it alone.
@@ -227,6 +244,13 @@ int main(int argc, char* argv[]) {
       window = display.ShownWindowOf(pid);
       if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> icon;
+    if (window && start == 1) {
+      // The icon follows the menu's first frame.
+      const auto iconBy = Clock::now() + std::chrono::seconds(10);
+      while (!(icon = display.IconSize(*window)) && Clock::now() < iconBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (window) {
       display.RequestClose(*window);
       ended = Ended(pid, Clock::now() + grace, &status);
@@ -240,6 +264,8 @@ int main(int argc, char* argv[]) {
 
     if (!window && ended) Fail(which + ": the program ended before showing its window\n" + output);
     if (!window) Fail(which + ": no main window within 30 s\n" + output);
+    if (start == 1 && (!icon || icon->first != 128 || icon->second != 128))
+      Fail(which + ": the main window carries no 128-pixel icon\n" + output);
     if (!ended)
       Fail(which + ": still running " + std::to_string(grace.count()) +
            " ms after the close request\n" + output);

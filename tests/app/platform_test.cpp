@@ -3,21 +3,29 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
+#include "platform/edit.h"
 #include "platform/form.h"
 #include "platform/jpeg.h"
+#include "platform/locale.h"
 #include "platform/preload.h"
 #include "platform/string_grid.h"
 #include "store/error.h"
+#include "store/ini_file.h"
 #include "support/progressive_jpeg.h"
 #include "support/qtest_extra.h"
 #include "support/thrown_message.h"
@@ -62,6 +70,52 @@ class PlatformTest : public QObject {
     grid.SetCell(0, 1, QStringLiteral("абразивно-металлическая пыль"));
     QVERIFY(!(grid.item(1, 0)->flags() & Qt::ItemIsEditable));
     QCOMPARE(grid.item(1, 0)->toolTip(), QStringLiteral("абразивно-металлическая пыль"));
+  }
+
+  // The program's texts, the same one again included, put the cursor at the start;
+  // the user's keys move it and select as usual.
+  void editShowsTheProgramsTextsFromTheirStart() {
+    mirtal::TEdit edit;
+    edit.resize(60, 21);
+    edit.show();
+    edit.setText(QStringLiteral("0,00833333333333333"));
+    QCOMPARE(edit.cursorPosition(), 0);
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_Left);
+    QCOMPARE(edit.cursorPosition(), 18);
+    edit.setText(QStringLiteral("0,00833333333333333"));
+    QCOMPARE(edit.cursorPosition(), 0);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit.selectedText(), edit.text());
+    QCOMPARE(edit.cursorPosition(), 19);
+    QTest::keyClicks(&edit, QStringLiteral("12"));
+    QCOMPARE(edit.text(), QStringLiteral("12"));
+    QCOMPARE(edit.cursorPosition(), 2);
+    edit.clear();
+    edit.insert(QStringLiteral("abc"));
+    QCOMPARE(edit.cursorPosition(), 0);
+  }
+
+  // A text longer than its cell is cut at the cell's edge, not shortened with an
+  // ellipsis: the narrow cell shows what a wide one shows of the same text.
+  void gridCutsALongTextAtTheCellsEdge() {
+    mirtal::TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetColWidth(1, 64);
+    grid.SetColWidth(2, 200);
+    const QString figure = QStringLiteral("0,0333333333333333");
+    grid.SetCell(1, 2, figure);
+    grid.SetCell(2, 2, figure);
+    grid.resize(300, 100);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const QRect narrow = grid.visualRect(grid.model()->index(2, 1));
+    const QRect wide = grid.visualRect(grid.model()->index(2, 2));
+    QVERIFY(grid.fontMetrics().horizontalAdvance(figure) > narrow.width());
+    const QImage shown = grid.viewport()->grab().toImage();
+    QCOMPARE(shown.copy(narrow), shown.copy(wide.adjusted(0, 0, narrow.width() - wide.width(), 0)));
   }
 
   void newColumnsTakeTheDefaultWidth() {
@@ -368,6 +422,35 @@ class PlatformTest : public QObject {
     QVERIFY2(!other.isNull(), qPrintable(reader.errorString()));
     QVERIFY(mirtal::LoadJpeg(path) == other);
     QVERIFY(mirtal::JpegFile(path).Decode() == other);
+  }
+
+  // Qt's own file chooser, as the summary's report opens it where the system offers
+  // none of its own, speaks Russian as the windows do.
+  void fileChooserSpeaksRussian() {
+#ifdef _WIN32
+    // The Windows edition reads Qt's texts from translations/ beside the program.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("translations")));
+    QVERIFY(QFile::copy(QStringLiteral(MIRTAL_QT_TRANSLATIONS "/qtbase_ru.qm"),
+                        folder.filePath(QStringLiteral("translations/qtbase_ru.qm"))));
+    mirtal::SetProgramFolder(folder.path().toStdWString());
+#endif
+    QTranslator* translator = mirtal::InstallQtTranslation();
+#ifdef _WIN32
+    mirtal::SetProgramFolder(".");
+#endif
+    QVERIFY(translator);
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* buttons = chooser.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    const QString save = buttons->button(QDialogButtonBox::Save)->text();
+    const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QCOMPARE(save, QStringLiteral("&Сохранить"));
+    QCOMPARE(cancel, QStringLiteral("Отмена"));
   }
 };
 

@@ -59,6 +59,24 @@ class DamageWindowTest : public QObject {
     QVERIFY(!std::filesystem::exists(folder.StorePath()));
   }
 
+  // The defaults and the results read from their first digit, also a result set twice
+  // and one wider than its box (the total of a large dump).
+  void everyBoxReadsFromItsStart() {
+    ProgramFolder folder(false);
+    ErrorRecorder errors;
+    TForm5 form;
+    form.Show();
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
+    form.Button2->click();
+    form.Button2->click();
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
+    form.Edit1->setText(Q("0,123456789"));
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QVERIFY(form.Edit17->fontMetrics().horizontalAdvance(form.Edit17->text()) > 60);
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
+  }
+
   void badBoxKeepsTheEarlierResults_data() {
     QTest::addColumn<int>("box");
     QTest::addColumn<QString>("text");

@@ -154,6 +154,18 @@ class SummaryWindowTest : public QObject {
     QCOMPARE(Boxes(*form_), QStringList({kTotals[0], kTotals[1], kTotals[2], kTotals[3]}));
   }
 
+  // The four totals read from their first digit, also when a showing sets them again.
+  void totalsReadFromTheirStart() {
+    WriteAll();
+    folder_->Write("risk", "8", "0,0333333333333333");
+    form_->Show();
+    form_->close();
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QVERIFY(form_->Edit4->fontMetrics().horizontalAdvance(form_->Edit4->text()) > 90);
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(form_.get()), QStringList{});
+  }
+
   void storedTextsAreShownUnchanged() {
     WriteAll();
     folder_->Write("Sec", "2", " 0,0790 ");  // blanks around a value are not part of it
