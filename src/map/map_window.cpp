@@ -116,7 +116,12 @@ void MapWindow::LoadPlan() {
   }
 }
 
-MapWindow::~MapWindow() { StopRun(); }
+MapWindow::~MapWindow() {
+  StopRun();
+  // Taking the window down takes the focus from the direction field, whose leaving this
+  // window, half gone by then, can no longer handle.
+  DirectionEdit->disconnect(this);
+}
 
 void MapWindow::FormShow() {
   // The names come from the store, as the other windows show them.
