@@ -206,15 +206,21 @@ void PrintTo(const DamageRow& row, std::ostream* os) { *os << row.name; }
 
 class DamagedMapFile : public testing::TestWithParam<DamageRow> {};
 
-// A damaged entry costs only itself: the rest of the file is read as it was written.
-TEST_P(DamagedMapFile, CostsOnlyThatEntryAndSaysWhich) {
-  const DamageRow& row = GetParam();
+// The file of the three sources with `damage` done to it, as the window reads it.
+LoadedMapSettings ReadDamaged(const std::function<void(IniFile&)>& damage) {
   const test::TemporaryStore dir;
   const fs::path path = dir.Folder() / "karta.ini";
   WriteMapSettings(path, ThreeSources());
-  IniFile(path).Write(row.section, row.key, row.value);
-  const MapSettings defaults = DefaultMapSettings(262, 218, 457);
-  const LoadedMapSettings read = ReadMapSettings(path, defaults);
+  IniFile file(path);
+  damage(file);
+  return ReadMapSettings(path, DefaultMapSettings(262, 218, 457));
+}
+
+// A damaged entry costs only itself: the rest of the file is read as it was written.
+TEST_P(DamagedMapFile, CostsOnlyThatEntryAndSaysWhich) {
+  const DamageRow& row = GetParam();
+  const LoadedMapSettings read =
+      ReadDamaged([&](IniFile& file) { file.Write(row.section, row.key, row.value); });
   MapSettings expected = ThreeSources();
   row.cost(expected);
   EXPECT_TRUE(Same(read.settings, expected));
@@ -266,16 +272,13 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName());
 
 TEST(MapSettingsFile, ANoticeNamesTheFirstDamagedEntriesAndCountsTheRest) {
-  const test::TemporaryStore dir;
-  const fs::path path = dir.Folder() / "karta.ini";
-  WriteMapSettings(path, ThreeSources());
-  IniFile file(path);
-  file.Write("Map", "A", "x");
-  file.Write("Map", "Eta", "");
-  file.Write("Sources", "1", "1; 2");
-  file.Write("Map", "Step", "мелкий");
-  file.Write("Map", "UStar", "?");
-  const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(262, 218, 457));
+  const LoadedMapSettings read = ReadDamaged([](IniFile& file) {
+    file.Write("Map", "A", "x");
+    file.Write("Map", "Eta", "");
+    file.Write("Sources", "1", "1; 2");
+    file.Write("Map", "Step", "мелкий");
+    file.Write("Map", "UStar", "?");
+  });
   EXPECT_EQ(read.notice,
             "Файл karta.ini повреждён (запись A (коэффициент стратификации): «x» — не число; "
             "нет записи Eta (коэффициент рельефа); запись UStar (скорость u*): «?» — не число "
@@ -292,14 +295,11 @@ TEST(MapSettingsFile, ANoticeNamesTheFirstDamagedEntriesAndCountsTheRest) {
 
 // With every row damaged, the defaults' source stands in for them.
 TEST(MapSettingsFile, WhenNoRowIsLeftTheDefaultsSourcesStandIn) {
-  const test::TemporaryStore dir;
-  const fs::path path = dir.Folder() / "karta.ini";
-  WriteMapSettings(path, ThreeSources());
-  for (const char* key : {"1", "2", "3"}) IniFile(path).Write("Sources", key, "?");
-  const MapSettings defaults = DefaultMapSettings(262, 218, 457);
-  const LoadedMapSettings read = ReadMapSettings(path, defaults);
+  const LoadedMapSettings read = ReadDamaged([](IniFile& file) {
+    for (const char* key : {"1", "2", "3"}) file.Write("Sources", key, "?");
+  });
   MapSettings expected = ThreeSources();
-  expected.request.sources = defaults.request.sources;
+  expected.request.sources = DefaultMapSettings(262, 218, 457).request.sources;
   EXPECT_TRUE(Same(read.settings, expected));
   EXPECT_EQ(read.notice,
             "Файл karta.ini повреждён (запись источника 1 неполна; запись источника 2 неполна; "
@@ -308,11 +308,9 @@ TEST(MapSettingsFile, WhenNoRowIsLeftTheDefaultsSourcesStandIn) {
 
 // Names come back without the blanks around them, whoever put those there.
 TEST(MapSettingsFile, NamesAreReadWithoutTheBlanksAroundThem) {
-  const test::TemporaryStore dir;
-  const fs::path path = dir.Folder() / "karta.ini";
-  WriteMapSettings(path, ThreeSources());
-  IniFile(path).Write("Sources", "3", "-20; 0; 6; 0,3; 3; 45; 0;  \t Цех  №2 \t ");
-  const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(262, 218, 457));
+  const LoadedMapSettings read = ReadDamaged([](IniFile& file) {
+    file.Write("Sources", "3", "-20; 0; 6; 0,3; 3; 45; 0;  \t Цех  №2 \t ");
+  });
   EXPECT_EQ(read.notice, "");
   ASSERT_EQ(read.settings.request.sources.size(), 3u);
   EXPECT_EQ(read.settings.request.sources[2].name, "Цех  №2");
