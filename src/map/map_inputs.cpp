@@ -108,8 +108,8 @@ std::optional<std::string> CellValueProblem(int row, int column, double v,
     return CellName(row, column) + ": должно быть 0 или по модулю не меньше " +
            Number(kLeastCoordinate) + ".";
   if (column == SourceColumn::kTg && airTemperature && !(v > *airTemperature))
-    return CellName(row, column) + ": газ должен быть теплее воздуха (Tv = " +
-           Number(*airTemperature) + " °C).";
+    return CellName(row, column) +
+           ": газ должен быть теплее воздуха (Tv = " + Number(*airTemperature) + " °C).";
   return std::nullopt;
 }
 
@@ -173,8 +173,7 @@ double FieldValue(MapField field, std::string_view text, char separator) {
 }
 
 std::optional<std::string> SourceCellProblem(int row, int column, std::string_view text,
-                                             char separator,
-                                             std::optional<double> airTemperature) {
+                                             char separator, std::optional<double> airTemperature) {
   if (column == SourceColumn::kName) return std::nullopt;
   const auto v = NumberIn(text, separator);
   if (!v) return CellName(row, column) + ": " + Quoted(text) + " — не число.";

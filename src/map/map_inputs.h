@@ -54,7 +54,19 @@ struct MapRequest {
 };
 
 // The fields of the map window that hold one number each.
-enum class MapField { kTv, kA, kEta, kF, kDirection, kSpeed, kUStar, kStep, kScale, kStarX, kStarY };
+enum class MapField {
+  kTv,
+  kA,
+  kEta,
+  kF,
+  kDirection,
+  kSpeed,
+  kUStar,
+  kStep,
+  kScale,
+  kStarX,
+  kStarY
+};
 
 // The field's name as the messages give it: "Температура воздуха Tv".
 const char* FieldName(MapField field);

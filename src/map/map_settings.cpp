@@ -32,7 +32,8 @@ std::string SourceText(const MapSourceRow& s) {
 std::vector<IniSection> SectionsOf(const MapSettings& m) {
   const MapRequest& r = m.request;
   std::vector<IniSection> sections{
-      {"Plan", {{"Scale", Number(m.scale)}, {"StarX", Number(m.starX)}, {"StarY", Number(m.starY)}}},
+      {"Plan",
+       {{"Scale", Number(m.scale)}, {"StarX", Number(m.starX)}, {"StarY", Number(m.starY)}}},
       {"Map",
        {{"Pollutant", IntegerText(m.pollutant)},
         {"Tv", Number(r.weather.Tv)},
@@ -55,20 +56,13 @@ std::vector<IniSection> SectionsOf(const MapSettings& m) {
 // An entry as a notice names it: its key, and what it holds in the window's words.
 std::string Described(const std::string& key) {
   static const std::unordered_map<std::string, const char*> kWhat = {
-      {"Scale", "масштаб плана"},
-      {"StarX", "центр плана x"},
-      {"StarY", "центр плана y"},
-      {"Pollutant", "вещество"},
-      {"Tv", "температура воздуха"},
-      {"A", "коэффициент стратификации"},
-      {"Eta", "коэффициент рельефа"},
-      {"F", "коэффициент оседания"},
-      {"Direction", "направление ветра"},
-      {"Speed", "скорость ветра"},
-      {"UStar", "скорость u*"},
-      {"Step", "шаг сетки"},
-      {"Levels", "уровни изолиний"},
-      {"Count", "число источников"},
+      {"Scale", "масштаб плана"},         {"StarX", "центр плана x"},
+      {"StarY", "центр плана y"},         {"Pollutant", "вещество"},
+      {"Tv", "температура воздуха"},      {"A", "коэффициент стратификации"},
+      {"Eta", "коэффициент рельефа"},     {"F", "коэффициент оседания"},
+      {"Direction", "направление ветра"}, {"Speed", "скорость ветра"},
+      {"UStar", "скорость u*"},           {"Step", "шаг сетки"},
+      {"Levels", "уровни изолиний"},      {"Count", "число источников"},
   };
   const auto what = kWhat.find(key);
   if (what == kWhat.end()) return "источника " + key;
@@ -126,7 +120,8 @@ class Loader {
     Number(map_, "Step", &r.step);
     if (const std::string* text = Text(map_, "Levels")) {
       std::vector<double> levels;
-      if (const auto bad = BadLevel(*text, kComma, &levels)) Damaged("Levels", "«" + *bad + "» — не число");
+      if (const auto bad = BadLevel(*text, kComma, &levels))
+        Damaged("Levels", "«" + *bad + "» — не число");
       else r.levels = std::move(levels);
     }
     Sources(&r.sources);
@@ -141,7 +136,7 @@ class Loader {
       listed += (k > 0 ? "; " : "") + problems_[k];
     if (problems_.size() > kNamedDamage)
       listed += " и ещё " + std::to_string(problems_.size() - kNamedDamage);
-    const std::string cost = !skipped_    ? "для них взяты значения по умолчанию"
+    const std::string cost = !skipped_ ? "для них взяты значения по умолчанию"
                              : !defaulted_ ? "эти источники пропущены"
                                            : "повреждённые источники пропущены, для остальных "
                                              "записей взяты значения по умолчанию";
@@ -298,8 +293,7 @@ std::filesystem::path MapSettingsPath() { return ResultsStorePath().parent_path(
 LoadedMapSettings ReadMapSettings(const std::filesystem::path& path, const MapSettings& defaults) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    return {defaults,
-            "Файла " + path.filename().string() + " нет: взяты значения по умолчанию."};
+    return {defaults, "Файла " + path.filename().string() + " нет: взяты значения по умолчанию."};
   }
   return Loader(path, defaults).Load(defaults);
 }

@@ -183,8 +183,8 @@ void MapWindow::CheckCellsTyping(int typedRow, int typedColumn, const QString& t
       if (c == SourceColumn::kShare) shares += TextToNumber(text, separator);
     }
   }
-  ShareSumLabel->setText(
-      problem ? QString() : QStringLiteral("Сумма долей: %1 %").arg(ShownNumber(shares)));
+  ShareSumLabel->setText(problem ? QString()
+                                 : QStringLiteral("Сумма долей: %1 %").arg(ShownNumber(shares)));
   // Then the fields, in the order of the tab chain; a direction or speed not chosen is not read.
   const auto check = [&](const QLineEdit* edit, MapField field) {
     if (!problem) problem = FieldProblem(field, Utf8(edit->text()), separator);

@@ -186,8 +186,9 @@ QGroupBox* MapWindow::BuildWindBox(QWidget* panel) {
   wind->addWidget(speeds, 1, 1);
   wind->addWidget(new QLabel(QStringLiteral("u*, м/с"), box), 2, 0);
   wind->addWidget(UStarEdit, 2, 1);
-  DirectionEdit->setToolTip(QStringLiteral("Откуда дует ветер, градусы от севера по часовой "
-                                           "стрелке; за пределами 0–360 берётся остаток от 360"));
+  DirectionEdit->setToolTip(
+      QStringLiteral("Откуда дует ветер, градусы от севера по часовой "
+                     "стрелке; за пределами 0–360 берётся остаток от 360"));
   UStarEdit->setToolTip(
       QStringLiteral("Скорость u*: до неё перебираются скорости ветра через 0,5 м/с"));
   return box;

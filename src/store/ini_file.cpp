@@ -170,7 +170,8 @@ IniEntries IniFile::ReadSection(std::string_view section) const {
   if (!span) return {};
   IniEntries entries;
   for (std::size_t i = span->header + 1; i < span->end; ++i) {
-    if (const auto e = EntryOf(lines[i])) entries.emplace_back(Cp1251ToUtf8(e->key), Value(lines[i]));
+    if (const auto e = EntryOf(lines[i]))
+      entries.emplace_back(Cp1251ToUtf8(e->key), Value(lines[i]));
   }
   return entries;
 }

@@ -56,8 +56,10 @@ TEST_F(MapInputs, CellsAreCheckedAsTheyAreTyped) {
        "Строка 3, «X, м»: должно быть от -100000 до 100000."},
       {SourceColumn::kY, "0,001", ""},
       {SourceColumn::kY, "0", ""},
-      {SourceColumn::kX, "1E-300", "Строка 3, «X, м»: должно быть 0 или по модулю не меньше 0,001."},
-      {SourceColumn::kY, "-0,0009", "Строка 3, «Y, м»: должно быть 0 или по модулю не меньше 0,001."},
+      {SourceColumn::kX, "1E-300",
+       "Строка 3, «X, м»: должно быть 0 или по модулю не меньше 0,001."},
+      {SourceColumn::kY, "-0,0009",
+       "Строка 3, «Y, м»: должно быть 0 или по модулю не меньше 0,001."},
       {SourceColumn::kH, "1", ""},
       {SourceColumn::kH, "500", ""},
       {SourceColumn::kH, "1E6", "Строка 3, «H, м»: должно быть от 1 до 500."},
@@ -104,22 +106,38 @@ TEST_F(MapInputs, EveryFieldNamesItselfWithItsBounds) {
     const char* message;
   };
   const Row rows[] = {
-      {MapField::kTv, {"-60", "60", "20"}, "-1E308",
+      {MapField::kTv,
+       {"-60", "60", "20"},
+       "-1E308",
        "Температура воздуха Tv должна быть от -60 до 60 °C."},
       {MapField::kTv, {}, "60,1", "Температура воздуха Tv должна быть от -60 до 60 °C."},
-      {MapField::kA, {"100", "300", "200"}, "99", "Коэффициент стратификации A должен быть от 100 до 300."},
+      {MapField::kA,
+       {"100", "300", "200"},
+       "99",
+       "Коэффициент стратификации A должен быть от 100 до 300."},
       {MapField::kEta, {"1", "5"}, "0,99", "Коэффициент рельефа η должен быть от 1 до 5."},
-      {MapField::kF, {"1", "4,99"}, "5", "Коэффициент оседания F должен быть не меньше 1 и меньше 5."},
-      {MapField::kDirection, {"-1E300", "0", "360", "1E300"}, "0,30000000000000004",
+      {MapField::kF,
+       {"1", "4,99"},
+       "5",
+       "Коэффициент оседания F должен быть не меньше 1 и меньше 5."},
+      {MapField::kDirection,
+       {"-1E300", "0", "360", "1E300"},
+       "0,30000000000000004",
        "Направление ветра: в числе больше 15 значащих цифр."},
       {MapField::kSpeed, {"0,5", "50"}, "1E300", "Скорость ветра должна быть от 0,5 до 50 м/с."},
       {MapField::kUStar, {"0,5", "50"}, "0,49", "Скорость u* должна быть от 0,5 до 50 м/с."},
-      {MapField::kStep, {"1E-300", "1000"}, "1E308",
+      {MapField::kStep,
+       {"1E-300", "1000"},
+       "1E308",
        "Шаг сетки должен быть больше 0 и не больше 1000 м."},
       {MapField::kStep, {}, "0", "Шаг сетки должен быть больше 0 и не больше 1000 м."},
-      {MapField::kScale, {"0,01", "100"}, "1E308",
+      {MapField::kScale,
+       {"0,01", "100"},
+       "1E308",
        "Масштаб плана должен быть от 0,01 до 100 м на пиксель."},
-      {MapField::kStarX, {"0", "10000"}, "1,7976931348623157E308",
+      {MapField::kStarX,
+       {"0", "10000"},
+       "1,7976931348623157E308",
        "Центр плана x должен быть от 0 до 10000 пикселей."},
       {MapField::kStarY, {"0", "10000"}, "-1", "Центр плана y должен быть от 0 до 10000 пикселей."},
       {MapField::kStarY, {}, "тут", "Центр плана y: «тут» — не число."},
@@ -164,9 +182,11 @@ TEST_F(MapInputs, ADirectionOutside360IsTakenModulo360AsItsTextShowsIt) {
     double typed;
     double within;
   };
-  const Row rows[] = {{400, 40},   {-90, 270},   {720, 0},    {-720, 0},   {360, 360},
-                      {0, 0},      {247.5, 247.5}, {-0.5, 359.5}, {1080.25, 0.25},
-                      {370.123456789012, 10.123456789012}};
+  const Row rows[] = {{400, 40},       {-90, 270},
+                      {720, 0},        {-720, 0},
+                      {360, 360},      {0, 0},
+                      {247.5, 247.5},  {-0.5, 359.5},
+                      {1080.25, 0.25}, {370.123456789012, 10.123456789012}};
   for (const Row& row : rows) EXPECT_EQ(DirectionWithin360(row.typed), row.within) << row.typed;
   for (const double typed : {1e300, -1e300, 1e17 + 3, -123456789.125}) {
     const double within = DirectionWithin360(typed);
@@ -204,7 +224,11 @@ TEST_F(MapInputs, ARequestIsCheckedFieldByField) {
       {"no sources", [](MapRequest& r) { r.sources.clear(); }, "Добавьте хотя бы один источник."},
       {"gas as cold as air", [](MapRequest& r) { r.sources[1].Tg = 20; },
        "Строка 2, «Tg, °C»: газ должен быть теплее воздуха (Tv = 20 °C)."},
-      {"air warmer than gas", [](MapRequest& r) { r.weather.Tv = 45.5; r.sources[1].Tg = 45; },
+      {"air warmer than gas",
+       [](MapRequest& r) {
+         r.weather.Tv = 45.5;
+         r.sources[1].Tg = 45;
+       },
        "Строка 2, «Tg, °C»: газ должен быть теплее воздуха (Tv = 45,5 °C)."},
       // An air temperature out of its bounds is named itself, not through the gas.
       {"air of a furnace", [](MapRequest& r) { r.weather.Tv = 85.5; },
@@ -358,8 +382,7 @@ TEST_F(MapInputs, EveryCornerOfTheBoundsIsCalculatedWithoutAFault) {
                     ASSERT_NO_THROW(CheckRequest(r));
                     const auto sources = EmittingSources(r, 1000);
                     const MapGrid grid = RequestGrid(r, sources, 0.15, 52400, 45700, ',');
-                    const auto field =
-                        ComputeConcentrationMap(sources, r.weather, r.wind, grid, 2);
+                    const auto field = ComputeConcentrationMap(sources, r.weather, r.wind, grid, 2);
                     EXPECT_TRUE(std::isfinite(field.max));
                     if (corner == 1 || corner == 256) {
                       r.wind = {};

@@ -16,8 +16,8 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/file_bytes.h"
-#include "support/held_lock.h"
 #include "support/gtest_extra.h"
+#include "support/held_lock.h"
 #include "support/temporary_store.h"
 
 namespace mirtal {
@@ -133,8 +133,8 @@ TEST(MapSettingsFile, ALongTableIsSavedInOneWrite) {
   MapSettings m = ThreeSources();
   m.request.sources.clear();
   for (int k = 0; k < 10000; ++k)
-    m.request.sources.push_back({"Источник " + std::to_string(k + 1), k * 0.5, -k * 0.25, 10 + k % 7,
-                                 0.5, 4, 100 + k % 13, 0.01});
+    m.request.sources.push_back({"Источник " + std::to_string(k + 1), k * 0.5, -k * 0.25,
+                                 10 + k % 7, 0.5, 4, 100 + k % 13, 0.01});
   const auto before = IniReplacements();
   WriteMapSettings(path, m);
   EXPECT_EQ(IniReplacements() - before, 1u);
@@ -248,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(kDefaulted),
                   [](MapSettings& m) { m.starX = 262; }},
         DamageRow{"NoDirection", "Map", "Direction", "юг",
-                  "запись Direction (направление ветра): «юг» — не число" +
-                      std::string(kDefaulted),
+                  "запись Direction (направление ветра): «юг» — не число" + std::string(kDefaulted),
                   [](MapSettings& m) { m.request.wind.direction.reset(); }},
         DamageRow{"BadLevel", "Map", "Levels", "0,5; много",
                   "запись Levels (уровни изолиний): «много» — не число" + std::string(kDefaulted),
@@ -257,15 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"MoreRowsThanThere", "Sources", "Count", "4",
                   "нет записи источника 4" + std::string(kLeftOut), [](MapSettings&) {}},
         // Without a count the rows are read as far as they go.
-        DamageRow{"NoCount", "Sources", "Count", "три",
-                  "запись Count (число источников): «три» — не целое число" +
-                      std::string(kDefaulted),
-                  [](MapSettings&) {}},
+        DamageRow{
+            "NoCount", "Sources", "Count", "три",
+            "запись Count (число источников): «три» — не целое число" + std::string(kDefaulted),
+            [](MapSettings&) {}},
         DamageRow{"ShortRow", "Sources", "2", "1; 2; 3",
                   "запись источника 2 неполна" + std::string(kLeftOut),
-                  [](MapSettings& m) {
-                    m.request.sources.erase(m.request.sources.begin() + 1);
-                  }},
+                  [](MapSettings& m) { m.request.sources.erase(m.request.sources.begin() + 1); }},
         DamageRow{"RowNotANumber", "Sources", "3", "-20; 0; шесть; 0,3; 3; 45; 0; Цех",
                   "запись источника 3: «шесть» — не число" + std::string(kLeftOut),
                   [](MapSettings& m) { m.request.sources.pop_back(); }}),

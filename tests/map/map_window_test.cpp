@@ -387,10 +387,9 @@ class ConcentrationMapWindowTest : public QObject {
                                     << "1E308"
                                     << "Масштаб плана должен быть от 0,01 до 100 м на пиксель.";
     // The value of the report: its file's text would not read back.
-    QTest::newRow("star beyond the picture")
-        << "StarXEdit"
-        << "1,7976931348623157E308"
-        << "Центр плана x должен быть от 0 до 10000 пикселей.";
+    QTest::newRow("star beyond the picture") << "StarXEdit"
+                                             << "1,7976931348623157E308"
+                                             << "Центр плана x должен быть от 0 до 10000 пикселей.";
     QTest::newRow("star of 17 digits") << "StarYEdit"
                                        << "218,00000000000003"
                                        << "Центр плана y: в числе больше 15 значащих цифр.";
@@ -589,8 +588,8 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(errors_->Messages().isEmpty());
     QCOMPARE(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "1")),
              QStringLiteral("262,5; 238,5; 10; 0,5; 4; 100; 100; Котельная  №2"));
-    QVERIFY(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "2")).endsWith(
-        QStringLiteral("; 0; Цех")));
+    QVERIFY(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "2"))
+                .endsWith(QStringLiteral("; 0; Цех")));
     auto again = Open();
     QCOMPARE(Cell(*again, 0, mirtal::SourceColumn::kName), QStringLiteral("Котельная  №2"));
     QCOMPARE(Cell(*again, 1, mirtal::SourceColumn::kName), QStringLiteral("Цех"));
@@ -611,8 +610,7 @@ class ConcentrationMapWindowTest : public QObject {
     for (int c = 0; c < mirtal::kSourceColumns; ++c)
       texts << form->SourcesGrid->horizontalHeaderItem(c)->text();
     for (const QString& text : texts)
-      for (const QString& word : internal)
-        QVERIFY2(!text.contains(word), qPrintable(text));
+      for (const QString& word : internal) QVERIFY2(!text.contains(word), qPrintable(text));
   }
 
   void withoutSecondEmissionsItAsksForTheEmissionWindow() {
