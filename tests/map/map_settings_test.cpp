@@ -134,7 +134,7 @@ TEST(MapSettingsFile, ALongTableIsSavedInOneWrite) {
   m.request.sources.clear();
   for (int k = 0; k < 10000; ++k)
     m.request.sources.push_back({"Источник " + std::to_string(k + 1), k * 0.5, -k * 0.25,
-                                 10 + k % 7, 0.5, 4, 100 + k % 13, 0.01});
+                                 10.0 + k % 7, 0.5, 4, 100.0 + k % 13, 0.01});
   const auto before = IniReplacements();
   WriteMapSettings(path, m);
   EXPECT_EQ(IniReplacements() - before, 1u);
@@ -161,7 +161,7 @@ TEST(MapSettingsFile, EveryValueTheMapAcceptsSurvivesItsFile) {
     m.starX = high ? 10000 : 0;
     m.starY = high ? 9999.99999999999 : 0.000123456789012345;
     MapRequest& r = m.request;
-    r.weather = {high ? 60 : -60, high ? 300.0 : 100.0, high ? 5.0 : 1.0,
+    r.weather = {high ? 60.0 : -60.0, high ? 300.0 : 100.0, high ? 5.0 : 1.0,
                  high ? 4.99999999999999 : 1};
     for (MapSourceRow& s : r.sources) s.Tg = std::max(s.Tg, 150.0);
     r.wind.direction = high ? 360 : 0;
@@ -169,9 +169,9 @@ TEST(MapSettingsFile, EveryValueTheMapAcceptsSurvivesItsFile) {
     r.wind.uStar = high ? 50 : 0.5;
     r.step = high ? 1000 : 1e-300;
     r.levels = {high ? 1e-300 : 0.000123456789012345, 1, high ? 1e300 : 1.00000000000001};
-    r.sources.push_back({"у края", high ? 100000 : -100000, high ? -0.001 : 0.001,
+    r.sources.push_back({"у края", high ? 100000.0 : -100000.0, high ? -0.001 : 0.001,
                          high ? 500.0 : 1.0, high ? 50 : 0.01, high ? 100 : 0.01,
-                         high ? 2000 : 60.0000000000001, high ? 1000 : 0});
+                         high ? 2000 : 60.0000000000001, high ? 1000.0 : 0.0});
     ASSERT_EQ(SettingsProblem(m).value_or(""), "");
     WriteMapSettings(path, m);
     const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
