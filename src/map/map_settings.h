@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ MapSourceRow SiteSourceRow(std::string name, PlanPoint at, double share);
 // The defaults: the site's source at the star, all 100 %, the usual weather and levels.
 MapSettings DefaultMapSettings(double starX, double starY, double pictureHeight);
 
+// What is wrong first with the settings, field by field in the window's order, or nothing.
+std::optional<std::string> SettingsProblem(const MapSettings& settings);
 // Fails with a message naming the first setting a map cannot be calculated from.
 void CheckSettings(const MapSettings& settings);
 
@@ -34,14 +37,17 @@ std::filesystem::path MapSettingsPath();
 
 struct LoadedMapSettings {
   MapSettings settings;
-  std::string notice;  // one line when the defaults stood in for a missing or damaged file
+  std::string notice;  // one line when defaults stood in for a missing file or damaged entries
 };
 
-// The settings of the file, or the defaults when it is missing or any entry is damaged.
+// The settings of the file. A damaged or missing entry costs only itself: a setting takes
+// its default, a source row is left out (the defaults' sources stand in when none is left),
+// and the notice names it; a missing file, or one without any of the entries, gives the
+// defaults.
 LoadedMapSettings ReadMapSettings(const std::filesystem::path& path, const MapSettings& defaults);
 
-// Writes the entries whose text differs from the file's, each through the store's atomic
-// writer; fails with "Unable to write to <path>".
+// Writes the whole file at once through the store's atomic writer, unless it holds just these
+// settings already; fails with "Unable to write to <path>".
 void WriteMapSettings(const std::filesystem::path& path, const MapSettings& settings);
 
 }  // namespace mirtal

@@ -13,7 +13,9 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "isolines/isolines.h"
 #include "map/contours.h"
@@ -40,8 +42,8 @@ constexpr int kPollMilliseconds = 25;
 constexpr int kQuietMilliseconds = 200;  // a shorter calculation shows no progress bar
 
 // The edit's number, or a failure naming its field.
-double Read(const QLineEdit* edit, const char* field) {
-  return FieldNumber(field, Utf8(edit->text()), DecimalSeparator());
+double Read(const QLineEdit* edit, MapField field) {
+  return FieldNumber(FieldName(field), Utf8(edit->text()), DecimalSeparator());
 }
 
 // The pollutants by their names in the store, "вещество k" for a name not there.
@@ -114,7 +116,12 @@ void MapWindow::LoadPlan() {
   }
 }
 
-MapWindow::~MapWindow() { StopRun(); }
+MapWindow::~MapWindow() {
+  StopRun();
+  // Taking the window down takes the focus from the direction field, whose leaving this
+  // window, half gone by then, can no longer handle.
+  DirectionEdit->disconnect(this);
+}
 
 void MapWindow::FormShow() {
   // The names come from the store, as the other windows show them.
@@ -158,25 +165,62 @@ void MapWindow::FillSourceRow(int row, const MapSourceRow& s) {
 void MapWindow::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
 
 void MapWindow::CheckCellsTyping(int typedRow, int typedColumn, const QString& typed) {
-  QString problem;
+  const char separator = DecimalSeparator();
+  // The gas is compared with the air while the air's field holds a temperature it may.
+  const std::string air = Utf8(TvEdit->text());
+  const std::optional<double> airTemperature =
+      FieldProblem(MapField::kTv, air, separator) ? std::nullopt : NumberIn(air, separator);
+  std::optional<std::string> problem;
   double shares = 0;
-  for (int row = 0; row < SourcesGrid->rowCount() && problem.isEmpty(); ++row) {
+  for (int row = 0; row < SourcesGrid->rowCount() && !problem; ++row) {
     for (int c = 0; c < kSourceColumns; ++c) {
       const QTableWidgetItem* item = SourcesGrid->item(row, c);
       const std::string text = row == typedRow && c == typedColumn ? Utf8(typed)
                                : item                              ? Utf8(item->text())
                                                                    : std::string();
-      if (const auto p = SourceCellProblem(row, c, text, DecimalSeparator())) {
-        problem = Text(*p);
-        break;
-      }
-      if (c == SourceColumn::kShare) shares += TextToNumber(text, DecimalSeparator());
+      problem = SourceCellProblem(row, c, text, separator, airTemperature);
+      if (problem) break;
+      if (c == SourceColumn::kShare) shares += TextToNumber(text, separator);
     }
   }
-  CellMessageLabel->setText(problem);
-  CalculateButton->setEnabled(problem.isEmpty() && !Calculating());
-  ShareSumLabel->setText(
-      problem.isEmpty() ? QStringLiteral("Сумма долей: %1 %").arg(ShownNumber(shares)) : QString());
+  ShareSumLabel->setText(problem ? QString()
+                                 : QStringLiteral("Сумма долей: %1 %").arg(ShownNumber(shares)));
+  // Then the fields, in the order of the tab chain; a direction or speed not chosen is not read.
+  const auto check = [&](const QLineEdit* edit, MapField field) {
+    if (!problem) problem = FieldProblem(field, Utf8(edit->text()), separator);
+  };
+  check(TvEdit, MapField::kTv);
+  check(AEdit, MapField::kA);
+  check(EtaEdit, MapField::kEta);
+  check(FEdit, MapField::kF);
+  if (OneDirectionButton->isChecked()) check(DirectionEdit, MapField::kDirection);
+  if (OneSpeedButton->isChecked()) check(SpeedEdit, MapField::kSpeed);
+  check(UStarEdit, MapField::kUStar);
+  check(StepEdit, MapField::kStep);
+  if (!problem) problem = LevelsProblem(Utf8(LevelsEdit->text()), separator);
+  check(ScaleEdit, MapField::kScale);
+  check(StarXEdit, MapField::kStarX);
+  check(StarYEdit, MapField::kStarY);
+  CellMessageLabel->setText(problem ? Text(*problem) : QString());
+  CalculateButton->setEnabled(!problem && !Calculating());
+}
+
+void MapWindow::TrimName(int row, int column) {
+  if (column != SourceColumn::kName) return;
+  QTableWidgetItem* item = SourcesGrid->item(row, column);
+  if (!item) return;
+  const QString trimmed = Text(SourceName(Utf8(item->text())));
+  if (trimmed == item->text()) return;
+  const QSignalBlocker block(SourcesGrid);
+  item->setText(trimmed);
+}
+
+void MapWindow::ShowDirectionWithin360() {
+  const std::string text = Utf8(DirectionEdit->text());
+  const auto v = NumberIn(text, DecimalSeparator());
+  if (!v || FieldProblem(MapField::kDirection, text, DecimalSeparator())) return;
+  const double within = DirectionWithin360(*v);
+  if (within != *v) DirectionEdit->setText(ShownNumber(within));
 }
 
 MapSettings MapWindow::SettingsInFields() const {
@@ -192,23 +236,24 @@ MapSettings MapWindow::SettingsInFields() const {
       return text;
     };
     MapSourceRow s;
-    s.name = cell(SourceColumn::kName);
+    s.name = SourceName(cell(SourceColumn::kName));
     for (int c = SourceColumn::kX; c < kSourceColumns; ++c)
       s.*kSourceNumbers[c - SourceColumn::kX] = TextToNumber(cell(c), separator);
     r.sources.push_back(s);
   }
-  r.weather.Tv = Read(TvEdit, "Температура воздуха Tv");
-  r.weather.A = Read(AEdit, "Коэффициент стратификации A");
-  r.weather.eta = Read(EtaEdit, "Коэффициент рельефа η");
-  r.weather.F = Read(FEdit, "Коэффициент оседания F");
-  if (OneDirectionButton->isChecked()) r.wind.direction = Read(DirectionEdit, "Направление ветра");
-  if (OneSpeedButton->isChecked()) r.wind.speed = Read(SpeedEdit, "Скорость ветра");
-  r.wind.uStar = Read(UStarEdit, "Скорость u*");
-  r.step = Read(StepEdit, "Шаг сетки");
+  r.weather.Tv = Read(TvEdit, MapField::kTv);
+  r.weather.A = Read(AEdit, MapField::kA);
+  r.weather.eta = Read(EtaEdit, MapField::kEta);
+  r.weather.F = Read(FEdit, MapField::kF);
+  if (OneDirectionButton->isChecked())
+    r.wind.direction = DirectionWithin360(Read(DirectionEdit, MapField::kDirection));
+  if (OneSpeedButton->isChecked()) r.wind.speed = Read(SpeedEdit, MapField::kSpeed);
+  r.wind.uStar = Read(UStarEdit, MapField::kUStar);
+  r.step = Read(StepEdit, MapField::kStep);
   r.levels = ParseLevels(Utf8(LevelsEdit->text()), separator);
-  m.scale = Read(ScaleEdit, "Масштаб плана");
-  m.starX = Read(StarXEdit, "Центр плана x");
-  m.starY = Read(StarYEdit, "Центр плана y");
+  m.scale = Read(ScaleEdit, MapField::kScale);
+  m.starX = Read(StarXEdit, MapField::kStarX);
+  m.starY = Read(StarYEdit, MapField::kStarY);
   return m;
 }
 
@@ -217,8 +262,8 @@ QString MapWindow::PollutantName() const { return PollutantBox->currentText(); }
 void MapWindow::AddSourceClick() {
   const int row = SourcesGrid->rowCount();
   const PlanPoint star =
-      PixelOnPlan(Read(StarXEdit, "Центр плана x"), Read(StarYEdit, "Центр плана y"),
-                  plan_.height(), Read(ScaleEdit, "Масштаб плана"));
+      PixelOnPlan(Read(StarXEdit, MapField::kStarX), Read(StarYEdit, MapField::kStarY),
+                  plan_.height(), Read(ScaleEdit, MapField::kScale));
   {
     const QSignalBlocker block(SourcesGrid);
     SourcesGrid->insertRow(row);
@@ -242,6 +287,7 @@ void MapWindow::ShowPlanAndSources(const MapSettings& m) {
 
 void MapWindow::CalculateClick() {
   if (Calculating()) return;
+  ShowDirectionWithin360();
   const MapSettings settings = SettingsInFields();
   CheckSettings(settings);
   const MapRequest& request = settings.request;
@@ -258,8 +304,9 @@ void MapWindow::CalculateClick() {
   store.Release();
   // The shares of the ПДК and the levels' concentrations are taken from it.
   if (!(pdk > 0)) {
-    throw Error("ПДК вещества «" + Utf8(PollutantName()) + "» в разделе «PDK» хранилища — " +
-                NumberText(pdk, separator) + ", а должна быть больше 0.");
+    throw Error("ПДК вещества «" + Utf8(PollutantName()) + "» в файле " +
+                ResultsStorePath().filename().string() + " — " + NumberText(pdk, separator) +
+                " мг/м³, а должна быть больше 0.");
   }
 
   const std::vector<MapSource> sources = EmittingSources(request, emission);

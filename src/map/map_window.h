@@ -122,8 +122,13 @@ class MapWindow final : public TForm {
   void Fill(const MapSettings& settings);
   void FillSourceRow(int row, const MapSourceRow& source);
   void CheckCells();
-  // The same while a cell is being typed: its text so far stands in for its content.
+  // The same while a cell is being typed: its text so far stands in for its content. The
+  // cells, then the fields: the first problem shows, and "Рассчитать" waits until none is left.
   void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
+  // A name is kept without the blanks around it, in the table as in the file.
+  void TrimName(int row, int column);
+  // A direction outside 0–360° shows as the direction it is taken for.
+  void ShowDirectionWithin360();
   void ShowPlanAndSources(const MapSettings& settings);
   void PollRun();
   void Finish(MapOutcome outcome);

@@ -70,6 +70,12 @@ QScrollArea* MapWindow::BuildSidePanel() {
   side->addWidget(BuildWeatherBox(panel));
   side->addWidget(BuildWindBox(panel));
   side->addWidget(BuildGridBox(panel));
+  // What keeps "Рассчитать" waiting, a cell's or a field's, just above it.
+  CellMessageLabel = new QLabel(panel);
+  CellMessageLabel->setObjectName(QStringLiteral("CellMessageLabel"));
+  CellMessageLabel->setWordWrap(true);
+  SetColour(CellMessageLabel, QPalette::WindowText, kMaroon);
+  side->addWidget(CellMessageLabel);
   side->addLayout(BuildCommandButtons(panel));
 
   auto* scroll = new QScrollArea(this);
@@ -114,16 +120,11 @@ QGroupBox* MapWindow::BuildSourcesBox(QWidget* panel) {
   rowButtons->addStretch(1);
   rowButtons->addWidget(ShareSumLabel);
   sources->addLayout(rowButtons);
-  auto* emissionNote =
-      new QLabel(QStringLiteral("M, г/с, из секундных выбросов: доля × «Sec» вещества"), box);
+  auto* emissionNote = new QLabel(
+      QStringLiteral("Доля выброса площадки, %: M = доля × секундный выброс вещества, г/с"), box);
   emissionNote->setObjectName(QStringLiteral("EmissionNote"));
   emissionNote->setWordWrap(true);
   sources->addWidget(emissionNote);
-  CellMessageLabel = new QLabel(box);
-  CellMessageLabel->setObjectName(QStringLiteral("CellMessageLabel"));
-  CellMessageLabel->setWordWrap(true);
-  SetColour(CellMessageLabel, QPalette::WindowText, kMaroon);
-  sources->addWidget(CellMessageLabel);
   return box;
 }
 
@@ -185,6 +186,11 @@ QGroupBox* MapWindow::BuildWindBox(QWidget* panel) {
   wind->addWidget(speeds, 1, 1);
   wind->addWidget(new QLabel(QStringLiteral("u*, м/с"), box), 2, 0);
   wind->addWidget(UStarEdit, 2, 1);
+  DirectionEdit->setToolTip(
+      QStringLiteral("Откуда дует ветер, градусы от севера по часовой "
+                     "стрелке; за пределами 0–360 берётся остаток от 360"));
+  UStarEdit->setToolTip(
+      QStringLiteral("Скорость u*: до неё перебираются скорости ветра через 0,5 м/с"));
   return box;
 }
 
@@ -268,7 +274,12 @@ void MapWindow::ConnectHandlers() {
   ConnectHandler(AbortButton, &QPushButton::clicked, this, &MapWindow::AbortClick);
   ConnectHandler(AddSourceButton, &QPushButton::clicked, this, &MapWindow::AddSourceClick);
   ConnectHandler(RemoveSourceButton, &QPushButton::clicked, this, &MapWindow::RemoveSourceClick);
-  ConnectHandler(SourcesGrid, &QTableWidget::cellChanged, this, &MapWindow::CheckCells);
+  connect(SourcesGrid, &QTableWidget::cellChanged, this, [this](int row, int column) {
+    Guarded([&] {
+      TrimName(row, column);
+      CheckCells();
+    });
+  });
   SourcesGrid->setItemDelegate(
       new TypedCellDelegate(SourcesGrid, [this](int row, int column, const QString& text) {
         Guarded([&] { CheckCellsTyping(row, column, text); });
@@ -281,6 +292,15 @@ void MapWindow::ConnectHandlers() {
   connect(DirectionEdit, &QLineEdit::textEdited, this,
           [this] { OneDirectionButton->setChecked(true); });
   connect(SpeedEdit, &QLineEdit::textEdited, this, [this] { OneSpeedButton->setChecked(true); });
+  // Every field is checked as it is typed, and the cells again, since the gas is compared with
+  // the air; a chosen direction or speed is checked, one not chosen is not.
+  for (QLineEdit* edit : {TvEdit, AEdit, EtaEdit, FEdit, DirectionEdit, SpeedEdit, UStarEdit,
+                          StepEdit, LevelsEdit, ScaleEdit, StarXEdit, StarYEdit})
+    ConnectHandler(edit, &QLineEdit::textEdited, this, &MapWindow::CheckCells);
+  for (QRadioButton* button : {OneDirectionButton, OneSpeedButton})
+    ConnectHandler(button, &QRadioButton::toggled, this, &MapWindow::CheckCells);
+  ConnectHandler(DirectionEdit, &QLineEdit::editingFinished, this,
+                 &MapWindow::ShowDirectionWithin360);
 }
 
 }  // namespace mirtal

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mirtal {
+
+// A section's entries, key and value, in their order.
+using IniEntries = std::vector<std::pair<std::string, std::string>>;
+
+struct IniSection {
+  std::string name;
+  IniEntries entries;
+};
 
 // An INI file read and written the way the Windows profile functions do it. The
 // handle holds no copy: every read goes to the file as it is now, every write is
@@ -28,6 +39,14 @@ class IniFile {
   // Windows, where they share the lock, at most a moment).
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
+  // Every entry of the section in the file's order, each value as Read gives it; nothing
+  // when the file or the section is absent. One read of the file, however many entries.
+  IniEntries ReadSection(std::string_view section) const;
+
+  // Puts these sections in place of the whole file, in one replacement under the lock that
+  // Write takes and with its refusal; a file that holds just them already is left untouched.
+  void WriteWhole(const std::vector<IniSection>& sections);
+
   // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
   void Release() {}
 
@@ -36,6 +55,9 @@ class IniFile {
  private:
   std::filesystem::path path_;
 };
+
+// How many files the writes of this process have replaced, for the tests that count them.
+std::uint64_t IniReplacements();
 
 // How long a write waits for another writer to let the store go before it is refused:
 // a working writer holds it for a few milliseconds, one on a slow disk for well under

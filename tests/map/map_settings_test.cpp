@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +16,8 @@
 #include "store/ini_file.h"
 #include "store/numbers.h"
 #include "support/file_bytes.h"
-#include "support/held_lock.h"
 #include "support/gtest_extra.h"
+#include "support/held_lock.h"
 #include "support/temporary_store.h"
 
 namespace mirtal {
@@ -113,14 +114,75 @@ TEST(MapSettingsFile, RewritesOnlyWhatChanged) {
   const auto stamp = fs::last_write_time(path);
   WriteMapSettings(path, m);
   EXPECT_EQ(fs::last_write_time(path), stamp);  // nothing rewritten
-  // A shorter table leaves its old rows emptied past the count.
+  // The file is written whole: a shorter table leaves no rows of the longer one.
   m.request.sources.resize(1);
   m.request.step = 10;
   WriteMapSettings(path, m);
   const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
   EXPECT_TRUE(Same(read.settings, m));
-  EXPECT_NE(test::FileBytes(path).find("\r\n2=\r\n3=\r\n"), std::string::npos);
+  const std::string bytes = test::FileBytes(path);
+  EXPECT_NE(bytes.find("\r\nCount=1\r\n1="), std::string::npos);
+  EXPECT_EQ(bytes.find("\r\n2="), std::string::npos);
   EXPECT_EQ(IniFile(path).Read("Plan", "Scale"), "2,5");
+}
+
+// Ten thousand rows are saved in one replacement of the file, and read back as they were.
+TEST(MapSettingsFile, ALongTableIsSavedInOneWrite) {
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
+  MapSettings m = ThreeSources();
+  m.request.sources.clear();
+  for (int k = 0; k < 10000; ++k)
+    m.request.sources.push_back({"Источник " + std::to_string(k + 1), k * 0.5, -k * 0.25,
+                                 10.0 + k % 7, 0.5, 4, 100.0 + k % 13, 0.01});
+  const auto before = IniReplacements();
+  WriteMapSettings(path, m);
+  EXPECT_EQ(IniReplacements() - before, 1u);
+  const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
+  EXPECT_EQ(read.notice, "");
+  EXPECT_TRUE(Same(read.settings, m));
+  // The same again is no write at all; one row changed is one write.
+  WriteMapSettings(path, m);
+  EXPECT_EQ(IniReplacements() - before, 1u);
+  m.request.sources[5000].name = "Котельная";
+  WriteMapSettings(path, m);
+  EXPECT_EQ(IniReplacements() - before, 2u);
+  EXPECT_EQ(IniFile(path).Read("Sources", "5001"), "2500; -1250; 12; 0,5; 4; 108; 0,01; Котельная");
+}
+
+// Every value the window lets through comes back from the file as it was: each field at
+// either end of its bounds, and numbers of 15 digits.
+TEST(MapSettingsFile, EveryValueTheMapAcceptsSurvivesItsFile) {
+  const test::TemporaryStore dir;
+  const fs::path path = dir.Folder() / "karta.ini";
+  for (bool high : {false, true}) {
+    MapSettings m = ThreeSources();
+    m.scale = high ? 100 : 0.01;
+    m.starX = high ? 10000 : 0;
+    m.starY = high ? 9999.99999999999 : 0.000123456789012345;
+    MapRequest& r = m.request;
+    r.weather = {high ? 60.0 : -60.0, high ? 300.0 : 100.0, high ? 5.0 : 1.0,
+                 high ? 4.99999999999999 : 1};
+    for (MapSourceRow& s : r.sources) s.Tg = std::max(s.Tg, 150.0);
+    r.wind.direction = high ? 360 : 0;
+    r.wind.speed = high ? 50 : 0.5;
+    r.wind.uStar = high ? 50 : 0.5;
+    r.step = high ? 1000 : 1e-300;
+    r.levels = {high ? 1e-300 : 0.000123456789012345, 1, high ? 1e300 : 1.00000000000001};
+    r.sources.push_back({"у края", high ? 100000.0 : -100000.0, high ? -0.001 : 0.001,
+                         high ? 500.0 : 1.0, high ? 50 : 0.01, high ? 100 : 0.01,
+                         high ? 2000 : 60.0000000000001, high ? 1000.0 : 0.0});
+    ASSERT_EQ(SettingsProblem(m).value_or(""), "");
+    WriteMapSettings(path, m);
+    const LoadedMapSettings read = ReadMapSettings(path, DefaultMapSettings(0, 0, 1));
+    EXPECT_EQ(read.notice, "");
+    EXPECT_TRUE(Same(read.settings, m)) << high;
+    EXPECT_EQ(SettingsProblem(read.settings).value_or(""), "");
+  }
+  // The value of the report is refused before it is ever saved.
+  MapSettings m = ThreeSources();
+  m.starX = 1.7976931348623157E308;
+  EXPECT_EQ(SettingsProblem(m).value_or(""), "Центр плана x должен быть от 0 до 10000 пикселей.");
 }
 
 TEST(MapSettingsFile, AMissingFileGivesTheDefaultsAndANotice) {
@@ -136,45 +198,130 @@ struct DamageRow {
   const char* section;
   const char* key;
   const char* value;
-  const char* notice;
+  std::string notice;
+  std::function<void(MapSettings&)> cost;  // what the damage takes from the file's settings
 };
 
 void PrintTo(const DamageRow& row, std::ostream* os) { *os << row.name; }
 
 class DamagedMapFile : public testing::TestWithParam<DamageRow> {};
 
-TEST_P(DamagedMapFile, GivesTheDefaultsAndSaysWhy) {
-  const DamageRow& row = GetParam();
+// The file of the three sources with `damage` done to it, as the window reads it.
+LoadedMapSettings ReadDamaged(const std::function<void(IniFile&)>& damage) {
   const test::TemporaryStore dir;
   const fs::path path = dir.Folder() / "karta.ini";
   WriteMapSettings(path, ThreeSources());
-  IniFile(path).Write(row.section, row.key, row.value);
-  const MapSettings defaults = DefaultMapSettings(262, 218, 457);
-  const LoadedMapSettings read = ReadMapSettings(path, defaults);
-  EXPECT_TRUE(Same(read.settings, defaults));
-  EXPECT_EQ(read.notice, std::string("Файл karta.ini повреждён (") + row.notice +
-                             "): взяты значения по умолчанию.");
+  IniFile file(path);
+  damage(file);
+  return ReadMapSettings(path, DefaultMapSettings(262, 218, 457));
 }
+
+// A damaged entry costs only itself: the rest of the file is read as it was written.
+TEST_P(DamagedMapFile, CostsOnlyThatEntryAndSaysWhich) {
+  const DamageRow& row = GetParam();
+  const LoadedMapSettings read =
+      ReadDamaged([&](IniFile& file) { file.Write(row.section, row.key, row.value); });
+  MapSettings expected = ThreeSources();
+  row.cost(expected);
+  EXPECT_TRUE(Same(read.settings, expected));
+  EXPECT_EQ(read.notice, std::string("Файл karta.ini повреждён (") + row.notice);
+}
+
+constexpr const char* kDefaulted = "): для них взяты значения по умолчанию.";
+constexpr const char* kLeftOut = "): эти источники пропущены.";
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, DamagedMapFile,
-    testing::Values(DamageRow{"NotANumber", "Map", "Tv", "тепло", "запись Tv: «тепло» — не число"},
-                    DamageRow{"Absent", "Plan", "Scale", "", "нет записи Scale"},
-                    DamageRow{"NoSuchPollutant", "Map", "Pollutant", "9",
-                              "запись Pollutant: «9» вне пределов"},
-                    DamageRow{"MoreRowsThanThere", "Sources", "Count", "4", "нет записи 4"},
-                    DamageRow{"ShortRow", "Sources", "2", "1; 2; 3", "запись источника 2 неполна"},
-                    DamageRow{"BadLevel", "Map", "Levels", "0,5; много",
-                              "запись Levels: Уровни изолиний: «много» — не число."}),
+    testing::Values(
+        DamageRow{"NotANumber", "Map", "Tv", "тепло",
+                  "запись Tv (температура воздуха): «тепло» — не число" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.request.weather.Tv = 20; }},
+        DamageRow{"Absent", "Plan", "Scale", "",
+                  "нет записи Scale (масштаб плана)" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.scale = 1; }},
+        DamageRow{"NoSuchPollutant", "Map", "Pollutant", "9",
+                  "запись Pollutant (вещество): «9» вне пределов" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.pollutant = 1; }},
+        // The value of the report, saved by a program that let it through.
+        DamageRow{"BeyondADouble", "Plan", "StarX", "1,79769313486232E308",
+                  "запись StarX (центр плана x): «1,79769313486232E308» — не число" +
+                      std::string(kDefaulted),
+                  [](MapSettings& m) { m.starX = 262; }},
+        DamageRow{"NoDirection", "Map", "Direction", "юг",
+                  "запись Direction (направление ветра): «юг» — не число" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.request.wind.direction.reset(); }},
+        DamageRow{"BadLevel", "Map", "Levels", "0,5; много",
+                  "запись Levels (уровни изолиний): «много» — не число" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.request.levels = kDefaultLevels; }},
+        DamageRow{"MoreRowsThanThere", "Sources", "Count", "4",
+                  "нет записи источника 4" + std::string(kLeftOut), [](MapSettings&) {}},
+        // Without a count the rows are read as far as they go.
+        DamageRow{
+            "NoCount", "Sources", "Count", "три",
+            "запись Count (число источников): «три» — не целое число" + std::string(kDefaulted),
+            [](MapSettings&) {}},
+        DamageRow{"ShortRow", "Sources", "2", "1; 2; 3",
+                  "запись источника 2 неполна" + std::string(kLeftOut),
+                  [](MapSettings& m) { m.request.sources.erase(m.request.sources.begin() + 1); }},
+        DamageRow{"RowNotANumber", "Sources", "3", "-20; 0; шесть; 0,3; 3; 45; 0; Цех",
+                  "запись источника 3: «шесть» — не число" + std::string(kLeftOut),
+                  [](MapSettings& m) { m.request.sources.pop_back(); }}),
     test::RowName());
+
+TEST(MapSettingsFile, ANoticeNamesTheFirstDamagedEntriesAndCountsTheRest) {
+  const LoadedMapSettings read = ReadDamaged([](IniFile& file) {
+    file.Write("Map", "A", "x");
+    file.Write("Map", "Eta", "");
+    file.Write("Sources", "1", "1; 2");
+    file.Write("Map", "Step", "мелкий");
+    file.Write("Map", "UStar", "?");
+  });
+  EXPECT_EQ(read.notice,
+            "Файл karta.ini повреждён (запись A (коэффициент стратификации): «x» — не число; "
+            "нет записи Eta (коэффициент рельефа); запись UStar (скорость u*): «?» — не число "
+            "и ещё 2): повреждённые источники пропущены, для остальных записей взяты значения "
+            "по умолчанию.");
+  MapSettings expected = ThreeSources();
+  expected.request.weather.A = 200;
+  expected.request.weather.eta = 1;
+  expected.request.wind.uStar = 7;
+  expected.request.step = 5;
+  expected.request.sources.erase(expected.request.sources.begin());
+  EXPECT_TRUE(Same(read.settings, expected));
+}
+
+// With every row damaged, the defaults' source stands in for them.
+TEST(MapSettingsFile, WhenNoRowIsLeftTheDefaultsSourcesStandIn) {
+  const LoadedMapSettings read = ReadDamaged([](IniFile& file) {
+    for (const char* key : {"1", "2", "3"}) file.Write("Sources", key, "?");
+  });
+  MapSettings expected = ThreeSources();
+  expected.request.sources = DefaultMapSettings(262, 218, 457).request.sources;
+  EXPECT_TRUE(Same(read.settings, expected));
+  EXPECT_EQ(read.notice,
+            "Файл karta.ini повреждён (запись источника 1 неполна; запись источника 2 неполна; "
+            "запись источника 3 неполна): для них взяты значения по умолчанию.");
+}
+
+// Names come back without the blanks around them, whoever put those there.
+TEST(MapSettingsFile, NamesAreReadWithoutTheBlanksAroundThem) {
+  const LoadedMapSettings read = ReadDamaged([](IniFile& file) {
+    file.Write("Sources", "3", "-20; 0; 6; 0,3; 3; 45; 0;  \t Цех  №2 \t ");
+  });
+  EXPECT_EQ(read.notice, "");
+  ASSERT_EQ(read.settings.request.sources.size(), 3u);
+  EXPECT_EQ(read.settings.request.sources[2].name, "Цех  №2");
+}
 
 TEST(MapSettingsFile, AFolderInItsPlaceIsDamage) {
   const test::TemporaryStore dir;
   fs::create_directory(dir.Folder() / "karta.ini");
-  const LoadedMapSettings read =
-      ReadMapSettings(dir.Folder() / "karta.ini", DefaultMapSettings(262, 218, 457));
+  const MapSettings defaults = DefaultMapSettings(262, 218, 457);
+  const LoadedMapSettings read = ReadMapSettings(dir.Folder() / "karta.ini", defaults);
+  EXPECT_TRUE(Same(read.settings, defaults));
   EXPECT_EQ(read.notice,
-            "Файл karta.ini повреждён (нет записи Scale): взяты значения по умолчанию.");
+            "Файл karta.ini повреждён (нет записи Scale (масштаб плана)): взяты значения по "
+            "умолчанию.");
 }
 
 TEST(MapSettingsFile, ARefusedWriteNamesTheFile) {

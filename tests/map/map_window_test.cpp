@@ -252,18 +252,53 @@ class ConcentrationMapWindowTest : public QObject {
         << "[Plan]\r\nScale=\xEC\xED\xEE\xE3\xEE\r\n";
     auto form = Open();
     QCOMPARE(form->StatusLabel->text(),
-             QStringLiteral("Файл karta.ini повреждён (запись Scale: «много» — не число): взяты "
-                            "значения по умолчанию."));
+             QStringLiteral("Файл karta.ini повреждён (запись Scale (масштаб плана): «много» — не "
+                            "число; нет записи StarX (центр плана x); нет записи StarY (центр "
+                            "плана y) и ещё 11): для них взяты значения по умолчанию."));
     QCOMPARE(form->SourcesGrid->rowCount(), 1);
     QCOMPARE(form->StepEdit->text(), QStringLiteral("5"));
     QVERIFY(errors_->Messages().isEmpty());
+  }
+
+  // The file as the program saved the value of the report, with one source row damaged
+  // besides: only the two entries are lost, and the window can calculate at once.
+  void aDamagedEntryCostsOnlyItself() {
+    std::ofstream(MapFile().toStdString(), std::ios::binary)
+        << "[Plan]\r\nScale=1\r\nStarX=1,79769313486232E308\r\nStarY=100\r\n"
+           "[Map]\r\nPollutant=2\r\nTv=25\r\nA=160\r\nEta=1\r\nF=1\r\nDirection=180\r\n"
+           "Speed=2\r\nUStar=7\r\nStep=20\r\nLevels=0,5; 1\r\n"
+           "[Sources]\r\nCount=3\r\n1=100; 200; 10; 0,5; 4; 100; 60; \xD6\xE5\xF5\r\n"
+           "2=1; 2; 3\r\n3=300; 100; 20; 1; 5; 80; 40; \xD1\xEA\xEB\xE0\xE4\r\n";
+    auto form = Open();
+    QCOMPARE(form->StatusLabel->text(),
+             QStringLiteral("Файл karta.ini повреждён (запись StarX (центр плана x): "
+                            "«1,79769313486232E308» — не число; запись источника 2 неполна): "
+                            "повреждённые источники пропущены, для остальных записей взяты "
+                            "значения по умолчанию."));
+    QCOMPARE(form->StarXEdit->text(), QStringLiteral("262"));
+    QCOMPARE(form->StarYEdit->text(), QStringLiteral("100"));
+    QCOMPARE(form->SourcesGrid->rowCount(), 2);
+    QCOMPARE(Cell(*form, 0, mirtal::SourceColumn::kName), QStringLiteral("Цех"));
+    QCOMPARE(Cell(*form, 1, mirtal::SourceColumn::kName), QStringLiteral("Склад"));
+    QCOMPARE(Cell(*form, 1, mirtal::SourceColumn::kShare), QStringLiteral("40"));
+    QCOMPARE(form->TvEdit->text(), QStringLiteral("25"));
+    QCOMPARE(form->StepEdit->text(), QStringLiteral("20"));
+    QCOMPARE(form->PollutantBox->currentIndex(), 1);
+    QVERIFY(form->CalculateButton->isEnabled());
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    QVERIFY(form->Outcome().has_value());
+    // The next start finds the file whole again.
+    auto again = Open();
+    QCOMPARE(again->StatusLabel->text(), QString());
+    QCOMPARE(again->SourcesGrid->rowCount(), 2);
   }
 
   void cellsAreCheckedAsTheyAreTyped() {
     auto form = Open();
     SetCell(*form, 0, mirtal::SourceColumn::kH, QStringLiteral("0"));
     QCOMPARE(form->CellMessageLabel->text(),
-             QStringLiteral("Строка 1, «H, м»: должно быть больше 0."));
+             QStringLiteral("Строка 1, «H, м»: должно быть от 1 до 500."));
     QVERIFY(!form->CalculateButton->isEnabled());
     SetCell(*form, 0, mirtal::SourceColumn::kH, QStringLiteral("12"));
     QCOMPARE(form->CellMessageLabel->text(), QString());
@@ -271,7 +306,7 @@ class ConcentrationMapWindowTest : public QObject {
     form->AddSourceButton->click();
     SetCell(*form, 1, mirtal::SourceColumn::kShare, QStringLiteral("-3"));
     QCOMPARE(form->CellMessageLabel->text(),
-             QStringLiteral("Строка 2, «Доля, %»: не может быть меньше 0."));
+             QStringLiteral("Строка 2, «Доля, %»: должно быть от 0 до 1000."));
     QVERIFY(!form->CalculateButton->isEnabled());
     // Checked at each keystroke, before the cell is left.
     form->SourcesGrid->editItem(form->SourcesGrid->item(1, mirtal::SourceColumn::kShare));
@@ -302,22 +337,28 @@ class ConcentrationMapWindowTest : public QObject {
     QTest::newRow("temperature not a number") << "TvEdit"
                                               << "тепло"
                                               << "Температура воздуха Tv: «тепло» — не число.";
-    QTest::newRow("gas no warmer than air")
-        << "TvEdit"
-        << "100"
-        << "Строка 1, «Tg, °C»: газ должен быть теплее воздуха (Tv = 100 °C).";
+    // As warm as the gas, and beyond any air the method takes: named as the air.
+    QTest::newRow("air of a furnace") << "TvEdit"
+                                      << "100"
+                                      << "Температура воздуха Tv должна быть от -60 до 60 °C.";
+    QTest::newRow("air of -1E308") << "TvEdit"
+                                   << "-1E308"
+                                   << "Температура воздуха Tv должна быть от -60 до 60 °C.";
     QTest::newRow("no stratification") << "AEdit"
                                        << "0"
-                                       << "Коэффициент стратификации A должен быть больше 0.";
+                                       << "Коэффициент стратификации A должен быть от 100 до 300.";
     QTest::newRow("settling of 5") << "FEdit"
                                    << "5"
                                    << "Коэффициент оседания F должен быть не меньше 1 и меньше 5.";
     QTest::newRow("u* below half a metre") << "UStarEdit"
                                            << "0,4"
-                                           << "Скорость u* должна быть не меньше 0,5 м/с.";
+                                           << "Скорость u* должна быть от 0,5 до 50 м/с.";
     QTest::newRow("no step") << "StepEdit"
                              << "0"
-                             << "Шаг сетки должен быть больше 0.";
+                             << "Шаг сетки должен быть больше 0 и не больше 1000 м.";
+    QTest::newRow("step of 1E308") << "StepEdit"
+                                   << "1E308"
+                                   << "Шаг сетки должен быть больше 0 и не больше 1000 м.";
     QTest::newRow("step too fine") << "StepEdit"
                                    << "0,2"
                                    << "Шаг сетки 0,2 м слишком мелкий: узлов было бы 15760646, а "
@@ -329,7 +370,7 @@ class ConcentrationMapWindowTest : public QObject {
            "4000000.";
     QTest::newRow("u* of a storm") << "UStarEdit"
                                    << "60"
-                                   << "Скорость u* должна быть не больше 50 м/с.";
+                                   << "Скорость u* должна быть от 0,5 до 50 м/с.";
     QTest::newRow("no levels") << "LevelsEdit"
                                << " "
                                << "Уровни изолиний: список пуст.";
@@ -341,7 +382,17 @@ class ConcentrationMapWindowTest : public QObject {
                                         << "Уровни изолиний: «ПДК» — не число.";
     QTest::newRow("no scale") << "ScaleEdit"
                               << "0"
-                              << "Масштаб плана должен быть больше 0.";
+                              << "Масштаб плана должен быть от 0,01 до 100 м на пиксель.";
+    QTest::newRow("scale of 1E308") << "ScaleEdit"
+                                    << "1E308"
+                                    << "Масштаб плана должен быть от 0,01 до 100 м на пиксель.";
+    // The value of the report: its file's text would not read back.
+    QTest::newRow("star beyond the picture") << "StarXEdit"
+                                             << "1,7976931348623157E308"
+                                             << "Центр плана x должен быть от 0 до 10000 пикселей.";
+    QTest::newRow("star of 17 digits") << "StarYEdit"
+                                       << "218,00000000000003"
+                                       << "Центр плана y: в числе больше 15 значащих цифр.";
   }
 
   void badInput() {
@@ -362,8 +413,8 @@ class ConcentrationMapWindowTest : public QObject {
     auto form = Open();
     form->CalculateButton->click();
     QCOMPARE(errors_->Messages(),
-             QStringList{QStringLiteral("ПДК вещества «пыль гипсовая» в разделе «PDK» "
-                                        "хранилища — 0, а должна быть больше 0.")});
+             QStringList{QStringLiteral("ПДК вещества «пыль гипсовая» в файле ridazoVI.ini — "
+                                        "0 мг/м³, а должна быть больше 0.")});
     QVERIFY(!form->Calculating());
     QVERIFY(!form->Outcome());
   }
@@ -373,9 +424,193 @@ class ConcentrationMapWindowTest : public QObject {
     form->SpeedEdit->selectAll();
     QTest::keyClicks(form->SpeedEdit, QStringLiteral("0,3"));  // typing picks the fixed speed
     QVERIFY(form->OneSpeedButton->isChecked());
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Скорость ветра должна быть от 0,5 до 50 м/с."));
+    QVERIFY(!form->CalculateButton->isEnabled());
+    // The dangerous speeds leave the field unread.
+    form->DangerousSpeedButton->click();
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    QVERIFY(form->CalculateButton->isEnabled());
+    // Set by the program rather than typed, it is checked on "Рассчитать".
+    form->OneSpeedButton->setChecked(true);
+    form->SpeedEdit->setText(QStringLiteral("0,3"));
+    form->CalculateButton->setEnabled(true);
     form->CalculateButton->click();
     QCOMPARE(errors_->Messages(),
-             QStringList{QStringLiteral("Скорость ветра должна быть не меньше 0,5 м/с.")});
+             QStringList{QStringLiteral("Скорость ветра должна быть от 0,5 до 50 м/с.")});
+  }
+
+  // Each field is checked at every keystroke, as the cells are; "Рассчитать" waits.
+  void fieldsAreCheckedAsTheyAreTyped_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("air") << "TvEdit"
+                         << "-1E308"
+                         << "Температура воздуха Tv должна быть от -60 до 60 °C.";
+    QTest::newRow("air not a number") << "TvEdit"
+                                      << "20,5x"
+                                      << "Температура воздуха Tv: «20,5x» — не число.";
+    QTest::newRow("stratification") << "AEdit"
+                                    << "1000"
+                                    << "Коэффициент стратификации A должен быть от 100 до 300.";
+    QTest::newRow("terrain") << "EtaEdit"
+                             << "0"
+                             << "Коэффициент рельефа η должен быть от 1 до 5.";
+    QTest::newRow("settling") << "FEdit"
+                              << "5"
+                              << "Коэффициент оседания F должен быть не меньше 1 и меньше 5.";
+    QTest::newRow("direction of 17 digits")
+        << "DirectionEdit"
+        << "0,30000000000000004"
+        << "Направление ветра: в числе больше 15 значащих цифр.";
+    QTest::newRow("speed") << "SpeedEdit"
+                           << "60"
+                           << "Скорость ветра должна быть от 0,5 до 50 м/с.";
+    QTest::newRow("u*") << "UStarEdit"
+                        << "0,4"
+                        << "Скорость u* должна быть от 0,5 до 50 м/с.";
+    QTest::newRow("step") << "StepEdit"
+                          << "1E308"
+                          << "Шаг сетки должен быть больше 0 и не больше 1000 м.";
+    QTest::newRow("levels") << "LevelsEdit"
+                            << "0,5; 0,1"
+                            << "Уровни изолиний должны возрастать: 0,1 стоит после 0,5.";
+    QTest::newRow("scale") << "ScaleEdit"
+                           << "1E308"
+                           << "Масштаб плана должен быть от 0,01 до 100 м на пиксель.";
+    QTest::newRow("star x") << "StarXEdit"
+                            << "1,7976931348623157E308"
+                            << "Центр плана x должен быть от 0 до 10000 пикселей.";
+    QTest::newRow("star y") << "StarYEdit"
+                            << "-1"
+                            << "Центр плана y должен быть от 0 до 10000 пикселей.";
+  }
+
+  void fieldsAreCheckedAsTheyAreTyped() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    auto form = Open();
+    auto* edit = form->findChild<QLineEdit*>(field);
+    const QString before = edit->text();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QCOMPARE(form->CellMessageLabel->text(), message);
+    QVERIFY(!form->CalculateButton->isEnabled());
+    edit->selectAll();
+    QTest::keyClicks(edit, before);
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    QVERIFY(form->CalculateButton->isEnabled());
+    QVERIFY(!QFile::exists(MapFile()));
+    QVERIFY(errors_->Messages().isEmpty());
+  }
+
+  // The gas is compared with the air while either is typed, not only on "Рассчитать".
+  void aGasColderThanTheAirIsNamedWhileTyping() {
+    auto form = Open();
+    form->TvEdit->selectAll();
+    QTest::keyClicks(form->TvEdit, QStringLiteral("45"));
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    form->SourcesGrid->editItem(form->SourcesGrid->item(0, mirtal::SourceColumn::kTg));
+    auto* editor = form->SourcesGrid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("40"));
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Строка 1, «Tg, °C»: газ должен быть теплее воздуха (Tv = 45 °C)."));
+    QVERIFY(!form->CalculateButton->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Return);  // committed once the events are through
+    QTRY_COMPARE(Cell(*form, 0, mirtal::SourceColumn::kTg), QStringLiteral("40"));
+    QVERIFY(!form->CalculateButton->isEnabled());
+    // Cooler air puts it right.
+    form->TvEdit->selectAll();
+    QTest::keyClicks(form->TvEdit, QStringLiteral("3"));
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    QVERIFY(form->CalculateButton->isEnabled());
+    QTest::keyClicks(form->TvEdit, QStringLiteral("9,5"));
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    form->TvEdit->selectAll();
+    QTest::keyClicks(form->TvEdit, QStringLiteral("40"));
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Строка 1, «Tg, °C»: газ должен быть теплее воздуха (Tv = 40 °C)."));
+    // An air out of bounds is named itself.
+    QTest::keyClicks(form->TvEdit, QStringLiteral("0"));
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Температура воздуха Tv должна быть от -60 до 60 °C."));
+    QVERIFY(errors_->Messages().isEmpty());
+  }
+
+  // A direction outside 0–360° is taken modulo 360 and shows so, as it is left and as it is
+  // calculated; the result and the file give the same.
+  void aDirectionOutside360IsTakenModulo360() {
+    auto form = Open();
+    form->DirectionEdit->setFocus();
+    form->DirectionEdit->selectAll();
+    QTest::keyClicks(form->DirectionEdit, QStringLiteral("400"));
+    QVERIFY(form->OneDirectionButton->isChecked());
+    QCOMPARE(form->CellMessageLabel->text(), QString());
+    QTest::keyClick(form->DirectionEdit, Qt::Key_Return);
+    QCOMPARE(form->DirectionEdit->text(), QStringLiteral("40"));
+    form->DirectionEdit->setText(QStringLiteral("-450"));
+    form->OneSpeedButton->setChecked(true);
+    form->SpeedEdit->setText(QStringLiteral("2"));
+    form->StepEdit->setText(QStringLiteral("20"));
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    QCOMPARE(form->DirectionEdit->text(), QStringLiteral("270"));
+    QVERIFY2(form->ResultLabel->text().contains(QStringLiteral(" при ветре 270° и 2 м/с.")),
+             qPrintable(form->ResultLabel->text()));
+    QVERIFY(FileBytes(MapFile()).contains("\r\nDirection=270\r\n"));
+    QCOMPARE(form->Outcome()->field.maxDirection, 270.0);
+  }
+
+  // Names lose the blanks around them as the window reads them, in the table and the file.
+  void namesAreTrimmedAsTheWindowReadsThem() {
+    auto form = Open();
+    SetCell(*form, 0, mirtal::SourceColumn::kName, QStringLiteral("  Котельная  №2 "));
+    QCOMPARE(Cell(*form, 0, mirtal::SourceColumn::kName), QStringLiteral("Котельная  №2"));
+    form->AddSourceButton->click();
+    form->SourcesGrid->editItem(form->SourcesGrid->item(1, mirtal::SourceColumn::kName));
+    auto* editor = form->SourcesGrid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral(" Цех "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(Cell(*form, 1, mirtal::SourceColumn::kName), QStringLiteral("Цех"));
+    // Whatever stands in a cell set without its signal is read the same way.
+    {
+      const QSignalBlocker block(form->SourcesGrid);
+      SetCell(*form, 1, mirtal::SourceColumn::kName, QStringLiteral("\tЦех\t"));
+    }
+    QCOMPARE(form->SettingsInFields().request.sources[1].name, std::string("Цех"));
+    form->StepEdit->setText(QStringLiteral("20"));
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    QCOMPARE(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "1")),
+             QStringLiteral("262,5; 238,5; 10; 0,5; 4; 100; 100; Котельная  №2"));
+    QVERIFY(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "2"))
+                .endsWith(QStringLiteral("; 0; Цех")));
+    auto again = Open();
+    QCOMPARE(Cell(*again, 0, mirtal::SourceColumn::kName), QStringLiteral("Котельная  №2"));
+    QCOMPARE(Cell(*again, 1, mirtal::SourceColumn::kName), QStringLiteral("Цех"));
+  }
+
+  // What the window says uses the user's words, not the store's: no section names.
+  void itsTextsAreInPlainRussian() {
+    auto form = Open();
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("EmissionNote"))->text(),
+             QStringLiteral("Доля выброса площадки, %: M = доля × секундный выброс вещества, г/с"));
+    const QStringList internal{QStringLiteral("Sec"), QStringLiteral("God"), QStringLiteral("PDK"),
+                               QStringLiteral("хранилищ"), QStringLiteral("раздел")};
+    QStringList texts;
+    for (const QLabel* label : form->findChildren<QLabel*>()) texts << label->text();
+    for (const QAbstractButton* button : form->findChildren<QAbstractButton*>())
+      texts << button->text();
+    for (const QWidget* widget : form->findChildren<QWidget*>()) texts << widget->toolTip();
+    for (int c = 0; c < mirtal::kSourceColumns; ++c)
+      texts << form->SourcesGrid->horizontalHeaderItem(c)->text();
+    for (const QString& text : texts)
+      for (const QString& word : internal) QVERIFY2(!text.contains(word), qPrintable(text));
   }
 
   void withoutSecondEmissionsItAsksForTheEmissionWindow() {
@@ -389,9 +624,24 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(!form->Outcome());
   }
 
-  void aFaultInsideTheCalculationStopsItWithTheErrorBox() {
+  // A coordinate that once overflowed inside the calculation is refused as it is typed.
+  void aSourceBeyondTheGridLimitIsRefusedAsItIsTyped() {
     auto form = Open();
     SetCell(*form, 0, mirtal::SourceColumn::kX, QStringLiteral("1E200"));
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Строка 1, «X, м»: должно быть от -100000 до 100000."));
+    QVERIFY(!form->CalculateButton->isEnabled());
+    SetCell(*form, 0, mirtal::SourceColumn::kX, QStringLiteral("1E-300"));
+    QCOMPARE(form->CellMessageLabel->text(),
+             QStringLiteral("Строка 1, «X, м»: должно быть 0 или по модулю не меньше 0,001."));
+    QVERIFY(!form->CalculateButton->isEnabled());
+    QVERIFY(errors_->Messages().isEmpty());
+  }
+
+  // A second emission in the store that no field bounds, so large that the field overflows.
+  void aFaultInsideTheCalculationStopsItWithTheErrorBox() {
+    folder_->Write("Sec", "1", "1E307");
+    auto form = Open();
     form->CalculateButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!form->Calculating(), 60000);
     QCOMPARE(errors_->Messages(), QStringList{QStringLiteral("Floating point overflow.")});
