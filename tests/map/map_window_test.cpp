@@ -36,6 +36,10 @@ using mirtal::test::ProgramFolder;
 
 namespace {
 
+// Selects an edit's whole text as the user does: the program's own selectAll() is a move of
+// the cursor that the edit takes back to its first character.
+void SelectAll(QWidget* edit) { QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); }
+
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QByteArray FileBytes(const QString& path) {
@@ -312,7 +316,7 @@ class ConcentrationMapWindowTest : public QObject {
     form->SourcesGrid->editItem(form->SourcesGrid->item(1, mirtal::SourceColumn::kShare));
     auto* editor = form->SourcesGrid->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
-    editor->selectAll();
+    SelectAll(editor);
     QTest::keyClicks(editor, QStringLiteral("4"));
     QCOMPARE(form->CellMessageLabel->text(), QString());
     QVERIFY(form->CalculateButton->isEnabled());
@@ -421,7 +425,7 @@ class ConcentrationMapWindowTest : public QObject {
 
   void aFixedSpeedIsCheckedToo() {
     auto form = Open();
-    form->SpeedEdit->selectAll();
+    SelectAll(form->SpeedEdit);
     QTest::keyClicks(form->SpeedEdit, QStringLiteral("0,3"));  // typing picks the fixed speed
     QVERIFY(form->OneSpeedButton->isChecked());
     QCOMPARE(form->CellMessageLabel->text(),
@@ -494,11 +498,11 @@ class ConcentrationMapWindowTest : public QObject {
     auto form = Open();
     auto* edit = form->findChild<QLineEdit*>(field);
     const QString before = edit->text();
-    edit->selectAll();
+    SelectAll(edit);
     QTest::keyClicks(edit, text);
     QCOMPARE(form->CellMessageLabel->text(), message);
     QVERIFY(!form->CalculateButton->isEnabled());
-    edit->selectAll();
+    SelectAll(edit);
     QTest::keyClicks(edit, before);
     QCOMPARE(form->CellMessageLabel->text(), QString());
     QVERIFY(form->CalculateButton->isEnabled());
@@ -509,13 +513,13 @@ class ConcentrationMapWindowTest : public QObject {
   // The gas is compared with the air while either is typed, not only on "Рассчитать".
   void aGasColderThanTheAirIsNamedWhileTyping() {
     auto form = Open();
-    form->TvEdit->selectAll();
+    SelectAll(form->TvEdit);
     QTest::keyClicks(form->TvEdit, QStringLiteral("45"));
     QCOMPARE(form->CellMessageLabel->text(), QString());
     form->SourcesGrid->editItem(form->SourcesGrid->item(0, mirtal::SourceColumn::kTg));
     auto* editor = form->SourcesGrid->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
-    editor->selectAll();
+    SelectAll(editor);
     QTest::keyClicks(editor, QStringLiteral("40"));
     QCOMPARE(form->CellMessageLabel->text(),
              QStringLiteral("Строка 1, «Tg, °C»: газ должен быть теплее воздуха (Tv = 45 °C)."));
@@ -524,13 +528,13 @@ class ConcentrationMapWindowTest : public QObject {
     QTRY_COMPARE(Cell(*form, 0, mirtal::SourceColumn::kTg), QStringLiteral("40"));
     QVERIFY(!form->CalculateButton->isEnabled());
     // Cooler air puts it right.
-    form->TvEdit->selectAll();
+    SelectAll(form->TvEdit);
     QTest::keyClicks(form->TvEdit, QStringLiteral("3"));
     QCOMPARE(form->CellMessageLabel->text(), QString());
     QVERIFY(form->CalculateButton->isEnabled());
     QTest::keyClicks(form->TvEdit, QStringLiteral("9,5"));
     QCOMPARE(form->CellMessageLabel->text(), QString());
-    form->TvEdit->selectAll();
+    SelectAll(form->TvEdit);
     QTest::keyClicks(form->TvEdit, QStringLiteral("40"));
     QCOMPARE(form->CellMessageLabel->text(),
              QStringLiteral("Строка 1, «Tg, °C»: газ должен быть теплее воздуха (Tv = 40 °C)."));
@@ -546,7 +550,7 @@ class ConcentrationMapWindowTest : public QObject {
   void aDirectionOutside360IsTakenModulo360() {
     auto form = Open();
     form->DirectionEdit->setFocus();
-    form->DirectionEdit->selectAll();
+    SelectAll(form->DirectionEdit);
     QTest::keyClicks(form->DirectionEdit, QStringLiteral("400"));
     QVERIFY(form->OneDirectionButton->isChecked());
     QCOMPARE(form->CellMessageLabel->text(), QString());
