@@ -20,7 +20,7 @@
 
 #include "app/main_menu.h"
 #include "app/startup.h"
-#include "isolines/bmp_writer.h"
+#include "support/bmp_writer.h"
 #include "isolines/isolines_window.h"
 #include "platform/errors.h"
 

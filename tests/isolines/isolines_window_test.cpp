@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "isolines/bmp_writer.h"
+#include "support/bmp_writer.h"
 #include "isolines/isolines_window.h"
 #include "map/map_window.h"
 #include "support/window_test_support.h"

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "isolines/bmp_writer.h"
+#include "support/bmp_writer.h"
 #include "platform/bitmap.h"
 #include "store/error.h"
 #include "support/thrown_message.h"
