@@ -28,13 +28,17 @@
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "summary/summary_window.h"
+#include "support/qt_files.h"
+#include "support/qtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
 
+using mirtal::test::CurrentFolder;
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 using mirtal::test::kShippedClasses;
 using mirtal::test::kShippedNames;
@@ -116,7 +120,6 @@ const char* const kLastLine[9] = {"",
                                   "x=5000 c=0,000426764412568207"};
 
 std::string Key(int i) { return std::to_string(i); }
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Clicks the control that opens `window` modally and runs `drive` inside the window's
 // modal loop. A drive that leaves the window open fails the check and the window is
@@ -183,6 +186,7 @@ class AcceptanceTest : public QObject {
 
   std::unique_ptr<ProgramFolder> folder_;
   std::unique_ptr<ErrorRecorder> errors_;
+  std::unique_ptr<CurrentFolder> inFolder_;
 };
 
 void AcceptanceTest::init() {
@@ -192,7 +196,7 @@ void AcceptanceTest::init() {
   folder_ = std::make_unique<ProgramFolder>();
   errors_ = std::make_unique<ErrorRecorder>();
   // The program starts in its own folder, where the isoline backdrop lies.
-  QDir::setCurrent(QString::fromStdString(folder_->Path().string()));
+  inFolder_ = std::make_unique<CurrentFolder>(folder_->Path());
   CreateWindows();
   Form1->Show();
   QVERIFY(Form1->isVisible());
@@ -202,7 +206,7 @@ void AcceptanceTest::cleanup() {
   QCOMPARE(errors_->Messages(), QStringList());
   DestroyWindows();
   errors_.reset();
-  QDir::setCurrent(QDir::tempPath());
+  inFolder_.reset();
   folder_.reset();
   for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<mirtal::TForm*>(w));
 }
@@ -223,7 +227,7 @@ void AcceptanceTest::EmissionPass() {
       for (int k = 0; k < 4; ++k) {
         const char* expected = kShown[source].boxes[k];
         QCOMPARE(boxes[k]->isVisibleTo(f), expected != nullptr);
-        if (expected) QCOMPARE(boxes[k]->text(), U(expected));
+        if (expected) QCOMPARE(boxes[k]->text(), Q(expected));
       }
       QVERIFY(!f->Button1->isEnabled());
       QCOMPARE(f->Button3->isEnabled(), source < 18);
@@ -248,8 +252,8 @@ void AcceptanceTest::EmissionPassStaysFinished() {
     // Clicks on the disabled buttons do nothing.
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     QTest::mouseClick(f->Button3, Qt::LeftButton);
-    QCOMPARE(f->Edit7->text(), U(kShown[18].boxes[0]));
-    QCOMPARE(f->Edit8->text(), U(kShown[18].boxes[1]));
+    QCOMPARE(f->Edit7->text(), Q(kShown[18].boxes[0]));
+    QCOMPARE(f->Edit8->text(), Q(kShown[18].boxes[1]));
     QTest::mouseClick(f->Button2, Qt::LeftButton);
   });
   QVERIFY(ran);
@@ -261,16 +265,16 @@ void AcceptanceTest::Hazard() {
     TForm6* f = Form6;
     const mirtal::TStringGrid* g = f->StringGrid1;
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(0, i), U(kShippedNames[i - 1]));
-      QCOMPARE(g->Cell(1, i), U(kShippedPdk[i - 1]));
-      QCOMPARE(g->Cell(2, i), U(kGod[i]));
+      QCOMPARE(g->Cell(0, i), Q(kShippedNames[i - 1]));
+      QCOMPARE(g->Cell(1, i), Q(kShippedPdk[i - 1]));
+      QCOMPARE(g->Cell(2, i), Q(kGod[i]));
     }
     QTest::mouseClick(f->Button2, Qt::LeftButton);
     QCOMPARE(errors_->Messages(), QStringList());
     QCOMPARE(g->ColCount(), 5);
     QCOMPARE(g->Cell(4, 0), QStringLiteral("     КОП"));
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(4, i), U(kKop[i]));
+      QCOMPARE(g->Cell(4, i), Q(kKop[i]));
       QCOMPARE(folder_->Read("kop", Key(i)), std::string(kKop[i]));
     }
     QCOMPARE(g->Cell(2, 9), QStringLiteral("4,898"));
@@ -291,18 +295,18 @@ void AcceptanceTest::Concentrations() {
     TypeInto(f->Edit2, QStringLiteral("1"));
     for (int p = 1; p <= 8; ++p) {
       PickItem(f->ComboBox1, p - 1);
-      QCOMPARE(f->ComboBox1->currentText(), U(kShippedNames[p - 1]));
+      QCOMPARE(f->ComboBox1->currentText(), Q(kShippedNames[p - 1]));
       QVERIFY(f->Button1->isEnabled());
       QTest::mouseClick(f->Button1, Qt::LeftButton);
       QCOMPARE(errors_->Messages(), QStringList());
       QCOMPARE(f->Label3->text(),
-               QStringLiteral("Вещество ") + U(kShippedNames[p - 1]) +
-                   QStringLiteral(" достигает своей максимальной концентрации ") + U(kKon[p]) +
+               QStringLiteral("Вещество ") + Q(kShippedNames[p - 1]) +
+                   QStringLiteral(" достигает своей максимальной концентрации ") + Q(kKon[p]) +
                    QStringLiteral(" на расстоянии 75,996 м"));
       const QStringList lines = f->Memo1->toPlainText().split(QLatin1Char('\n'));
       QCOMPARE(lines.size(), 100);
-      QCOMPARE(lines.first(), U(kFirstLine[p]));
-      QCOMPARE(lines.last(), U(kLastLine[p]));
+      QCOMPARE(lines.first(), Q(kFirstLine[p]));
+      QCOMPARE(lines.last(), Q(kLastLine[p]));
       QCOMPARE(f->PaintBox1->Dots().size(), std::size_t{200});
       QVERIFY(f->Button3->isEnabled());
       QTest::mouseClick(f->Button3, Qt::LeftButton);
@@ -324,7 +328,7 @@ void AcceptanceTest::Diagram() {
     QCOMPARE(values.size(), 8);
     for (int k = 1; k <= 8; ++k) {
       QCOMPARE(values[k - 1], kRiskValue[k]);
-      QCOMPARE(legend[k - 1]->text(), U(kShippedNames[k - 1]));
+      QCOMPARE(legend[k - 1]->text(), Q(kShippedNames[k - 1]));
     }
     QTest::mouseClick(f->Button1, Qt::LeftButton);
   });
@@ -336,18 +340,18 @@ void AcceptanceTest::RiskAndDiagram() {
     TForm8* f = Form8;
     const mirtal::TStringGrid* g = f->StringGrid1;
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(0, i), U(kShippedNames[i - 1]));
-      QCOMPARE(g->Cell(1, i), U(kShippedPdk[i - 1]));
-      QCOMPARE(g->Cell(2, i), U(kKon[i]));
-      QCOMPARE(g->Cell(3, i), U(kShippedClasses[i - 1]));
+      QCOMPARE(g->Cell(0, i), Q(kShippedNames[i - 1]));
+      QCOMPARE(g->Cell(1, i), Q(kShippedPdk[i - 1]));
+      QCOMPARE(g->Cell(2, i), Q(kKon[i]));
+      QCOMPARE(g->Cell(3, i), Q(kShippedClasses[i - 1]));
     }
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     QCOMPARE(errors_->Messages(), QStringList());
     QCOMPARE(g->ColCount(), 7);
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(4, i), U(kRiskK[i]));
-      QCOMPARE(g->Cell(5, i), U(kRiskB[i]));
-      QCOMPARE(g->Cell(6, i), U(kRiskGrid[i]));
+      QCOMPARE(g->Cell(4, i), Q(kRiskK[i]));
+      QCOMPARE(g->Cell(5, i), Q(kRiskB[i]));
+      QCOMPARE(g->Cell(6, i), Q(kRiskGrid[i]));
       QCOMPARE(folder_->Read("risk", Key(i)), std::string(kRisk[i]));
     }
     QVERIFY(f->Button3->isEnabled());
@@ -368,7 +372,7 @@ void AcceptanceTest::Summary() {
     int filled = 0;
     for (int i = 1; i <= 8; ++i) {
       for (int c = 0; c < 7; ++c) {
-        QCOMPARE(g->Cell(c, i), U(c < 3 ? reference[c][i - 1] : figures[c - 3][i]));
+        QCOMPARE(g->Cell(c, i), Q(c < 3 ? reference[c][i - 1] : figures[c - 3][i]));
         filled += !g->Cell(c, i).isEmpty();
       }
     }

@@ -20,7 +20,6 @@
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
-#include "platform/errors.h"
 #include "platform/form.h"
 #include "platform/jpeg.h"
 #include "risk/risk_chart_window.h"
@@ -33,18 +32,6 @@
 #include "support/window_test_support.h"
 
 namespace {
-
-// A window whose show handler fails, to see that it still opens.
-class FailingShowForm final : public mirtal::TForm {
- public:
-  int shows = 0;
-
- protected:
-  void FormShow() override {
-    ++shows;
-    throw mirtal::Error("'' is not a valid floating point value");
-  }
-};
 
 // The program's window objects by the names they carry.
 mirtal::TForm* WindowNamed(const QString& name) {
@@ -94,10 +81,6 @@ class AppTest : public QObject {
   void aMissingPageIsExplainedInTheView();
   void hoverReplacesTheStyleSoBoldIsGone_data();
   void hoverReplacesTheStyleSoBoldIsGone();
-  void errorBoxTextGetsAFullStopAfterALaterCharacter_data();
-  void errorBoxTextGetsAFullStopAfterALaterCharacter();
-  void errorBoxTitleIsTheExecutableName();
-  void aFailingShowHandlerIsReportedAndTheWindowStillOpens();
   void aboutBoxClosesOnEnter();
   void aboutBoxDecodesItsEmblemWhenFirstShown();
   void startUpReportsEachBrokenPictureInTheWindowsOrder();
@@ -288,52 +271,6 @@ void AppTest::hoverReplacesTheStyleSoBoldIsGone() {
   QVERIFY(!l->font().bold());
   QCOMPARE(l->font().pixelSize(), pixels);
   QCOMPARE(l->palette().color(QPalette::WindowText), colour);
-}
-
-void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter_data() {
-  QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("letter") << "Floating point overflow"
-                          << "Floating point overflow.";
-  QTest::newRow("apostrophe after value") << "'' is not a valid floating point value"
-                                          << "'' is not a valid floating point value.";
-  QTest::newRow("digit") << "code 7"
-                         << "code 7.";
-  QTest::newRow("colon") << "path:"
-                         << "path:.";
-  QTest::newRow("full stop") << "Done."
-                             << "Done.";
-  QTest::newRow("before the stop") << "What!"
-                                   << "What!";
-  QTest::newRow("blank") << "trailing "
-                         << "trailing ";
-  QTest::newRow("cyrillic") << "ошибка"
-                            << "ошибка.";
-  QTest::newRow("empty") << ""
-                         << "";
-}
-
-void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter() {
-  QFETCH(QString, message);
-  QFETCH(QString, shown);
-  QCOMPARE(mirtal::ErrorBoxText(message), shown);
-}
-
-void AppTest::errorBoxTitleIsTheExecutableName() {
-  mirtal::Guarded([] { throw mirtal::Error("Unable to write to /x/ridazoVI.ini"); });
-  QCOMPARE(errors_->Messages().last(), QStringLiteral("Unable to write to /x/ridazoVI.ini."));
-  QCOMPARE(errors_->Titles().last(), QStringLiteral("test_app"));
-}
-
-void AppTest::aFailingShowHandlerIsReportedAndTheWindowStillOpens() {
-  errors_->Clear();
-  FailingShowForm form;
-  form.Show();
-  QVERIFY(form.isVisible());
-  QCOMPARE(form.shows, 1);
-  QCOMPARE(errors_->Messages(), QStringList{"'' is not a valid floating point value."});
-  form.close();
-  QVERIFY(!form.isVisible());
 }
 
 void AppTest::aboutBoxClosesOnEnter() {

@@ -4,14 +4,14 @@
 #include <filesystem>
 
 #include "damage/damage_window.h"
+#include "support/qtest_extra.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::array<QLineEdit*, 11> Inputs(const TForm5& f) {
   return {f.Edit1, f.Edit2, f.Edit3, f.Edit4,  f.Edit5, f.Edit6,

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,34 +24,25 @@
 #include "platform/save_file.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
+#include "support/poppler.h"
+#include "support/qt_files.h"
 #include "support/qtest_extra.h"
 #include "support/window_test_support.h"
 
 using mirtal::MapOutcome;
 using mirtal::MapWindow;
 using mirtal::SetSavePathChooser;
+using mirtal::test::CurrentFolder;
 using mirtal::test::ErrorRecorder;
+using mirtal::test::FileBytes;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 namespace {
 
 // Selects an edit's whole text as the user does: the program's own selectAll() is a move of
 // the cursor that the edit takes back to its first character.
 void SelectAll(QWidget* edit) { QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); }
-
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString Run(const char* tool, const QStringList& arguments) {
-  QProcess process;
-  process.start(QString::fromUtf8(tool), arguments);
-  if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 QString Cell(const MapWindow& form, int row, int column) {
   const QTableWidgetItem* item = form.SourcesGrid->item(row, column);
@@ -71,7 +61,7 @@ class ConcentrationMapWindowTest : public QObject {
  private:
   std::unique_ptr<ProgramFolder> folder_;
   std::unique_ptr<ErrorRecorder> errors_;
-  QString previous_;
+  std::unique_ptr<CurrentFolder> inFolder_;
 
   // A window in the program folder, where it finds the plan and its own file.
   std::unique_ptr<MapWindow> Open() {
@@ -112,8 +102,7 @@ class ConcentrationMapWindowTest : public QObject {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     folder_ = std::make_unique<ProgramFolder>();
     errors_ = std::make_unique<ErrorRecorder>();
-    previous_ = QDir::currentPath();
-    QDir::setCurrent(Q(folder_->Path().string()));
+    inFolder_ = std::make_unique<CurrentFolder>(folder_->Path());
     // The emission window's second emissions of the typical pass.
     const char* sec[] = {"0,623", "0,062", "0,011", "0,079", "0,063", "0,042", "0,002", "0,662"};
     for (int k = 0; k < 8; ++k) folder_->Write("Sec", std::to_string(k + 1), sec[k]);
@@ -121,7 +110,7 @@ class ConcentrationMapWindowTest : public QObject {
 
   void cleanup() {
     SetSavePathChooser({});
-    QDir::setCurrent(previous_);
+    inFolder_.reset();
     errors_.reset();
     folder_.reset();
   }
@@ -874,10 +863,10 @@ class ConcentrationMapWindowTest : public QObject {
     form->ExportButton->click();
     QVERIFY(errors_->Messages().isEmpty());
     QSKIP_WITHOUT_POPPLER();
-    const QString info = Run(MIRTAL_PDFINFO, {path});
+    const QString info = mirtal::test::PdfInfo(path);
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(info));
-    const QString text = Run(MIRTAL_PDFTOTEXT, {path, QStringLiteral("-")}).simplified();
+    const QString text = mirtal::test::PdfText(path).simplified();
     QVERIFY(text.contains(QStringLiteral("Карта приземных концентраций: пыль гипсовая")));
     QVERIFY(text.contains(QStringLiteral("Дата: ") +
                           QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));

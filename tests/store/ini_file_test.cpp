@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "store/error.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
@@ -16,7 +14,7 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public testing::Test {
  protected:
-  void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  void Put(const std::string& bytes) { test::PutFileBytes(path_, bytes); }
   std::string Bytes() const { return test::FileBytes(path_); }
 
   const test::TemporaryStore folder_;

@@ -3,9 +3,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "isolines/bmp_writer.h"
 #include "platform/bitmap.h"
 #include "store/error.h"
+#include "support/bmp_writer.h"
+#include "support/qt_files.h"
 #include "support/thrown_message.h"
 
 using mirtal::test::BmpFile;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QRgb>
-#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -76,12 +74,6 @@ inline QByteArray Bmp24(int width, int height, const std::function<QRgb(int, int
     while (bmp.pixels.size() % 4 != 0) bmp.pixels.append('\0');
   }
   return bmp.Bytes();
-}
-
-inline void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-  file.write(bytes);
 }
 
 }  // namespace mirtal::test

@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/controls.h"
 #include "platform/program_folder.h"
@@ -14,12 +13,9 @@
 #include "support/qtest_extra.h"
 
 namespace fs = std::filesystem;
+using mirtal::test::PutFileBytes;
 
 namespace {
-
-void Put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 const std::string kShipped = "[Naz]\r\n1=\xef\xfb\xeb\xfc\r\n";  // "пыль" in Windows-1251
 
@@ -36,8 +32,8 @@ class ProgramFolderTest : public QObject {
     program_ = fs::path(dir_->path().toStdU16String()) / u"Мирталь";
     user_ = fs::path(dir_->path().toStdU16String()) / u"Иван" / "AppData" / "mirtal";
     fs::create_directories(program_);
-    Put(program_ / "ridazoVI.ini", kShipped);
-    Put(program_ / "tivro.ini", "[1]\r\n");
+    PutFileBytes(program_ / "ridazoVI.ini", kShipped);
+    PutFileBytes(program_ / "tivro.ini", "[1]\r\n");
   }
   void cleanup() {
     mirtal::SetProgramFolder(".");
@@ -54,7 +50,7 @@ class ProgramFolderTest : public QObject {
   }
 
   void anInstalledCopyWritesIntoTheUsersFolderStartingFromTheShippedStore() {
-    Put(program_ / mirtal::kInstalledMarker, "");
+    PutFileBytes(program_ / mirtal::kInstalledMarker, "");
     mirtal::UseProgramFolder(program_, user_);
     QCOMPARE(mirtal::ResultsStorePath(), user_ / "ridazoVI.ini");
     QCOMPARE(mirtal::DataFolder(), user_);
@@ -69,9 +65,9 @@ class ProgramFolderTest : public QObject {
   }
 
   void theUsersStoreIsKeptAtEveryLaterStart() {
-    Put(program_ / mirtal::kInstalledMarker, "");
+    PutFileBytes(program_ / mirtal::kInstalledMarker, "");
     fs::create_directories(user_);
-    Put(user_ / "ridazoVI.ini", "[kon]\r\n1=0,608\r\n");
+    PutFileBytes(user_ / "ridazoVI.ini", "[kon]\r\n1=0,608\r\n");
     mirtal::UseProgramFolder(program_, user_);
     QCOMPARE(mirtal::test::FileBytes(user_ / "ridazoVI.ini"), std::string("[kon]\r\n1=0,608\r\n"));
   }
@@ -79,9 +75,9 @@ class ProgramFolderTest : public QObject {
   // The user's folder cannot be made where a file stands: start-up goes on, and the
   // first write says which store it could not write.
   void aUsersFolderThatCannotBeMadeShowsAtTheFirstWrite() {
-    Put(program_ / mirtal::kInstalledMarker, "");
+    PutFileBytes(program_ / mirtal::kInstalledMarker, "");
     fs::create_directories(user_.parent_path());
-    Put(user_, "not a folder");
+    PutFileBytes(user_, "not a folder");
     mirtal::UseProgramFolder(program_, user_);
     const fs::path store = user_ / "ridazoVI.ini";
     QCOMPARE(mirtal::ResultsStorePath(), store);
@@ -91,7 +87,7 @@ class ProgramFolderTest : public QObject {
 
   // Setting a program folder (as every window test does) drops an earlier data folder.
   void aNewProgramFolderIsItsOwnDataFolder() {
-    Put(program_ / mirtal::kInstalledMarker, "");
+    PutFileBytes(program_ / mirtal::kInstalledMarker, "");
     mirtal::UseProgramFolder(program_, user_);
     mirtal::SetProgramFolder(program_);
     QCOMPARE(mirtal::ResultsStorePath(), program_ / "ridazoVI.ini");
