@@ -60,12 +60,12 @@ class LabelPlacer {
 
   // What no label may cover: a marker, the legend.
   void Block(const LabelBox& box);
-  // A line that labels of other groups had rather not cross; a group is one level.
+  // A line that labels of other groups had rather not cross; a group is one level, from 0.
   void AddLine(const std::vector<LabelPoint>& line, int group);
 
   // Inside the area, overlapping nothing blocked or placed.
   bool Free(const LabelBox& box) const;
-  // Whether the box crosses a line of a group other than `group`.
+  // Whether the box crosses a line of a group other than `group`; of any group for -1.
   bool CrossesLine(const LabelBox& box, int group) const;
 
   // The first of the candidates that is free, placed; nothing when none is.
