@@ -118,7 +118,6 @@ void MapShots() {
   const QDir out(g_out);
   form.ExportPng(out.filePath(QStringLiteral("map-three-sources-export.png")));
   form.ExportPdf(out.filePath(QStringLiteral("map-three-sources-report.pdf")));
-  std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("map-three-sources-report.pdf"))));
 
   // The sources by the names they are added with, the wind from the west.
   const char* west[][8] = {
@@ -132,6 +131,7 @@ void MapShots() {
   form.DirectionEdit->setText(QStringLiteral("270"));
   CalculateMap(&form);
   Save(&form, QStringLiteral("map-west-wind"));
+  form.ExportPdf(out.filePath(QStringLiteral("map-west-wind-report.pdf")));
   form.close();
 }
 

@@ -178,6 +178,29 @@ std::vector<LabelBox> BesidePoint(LabelPoint at, double width, double height, do
           UprightBox(middle, at.y + gap, width, height)};
 }
 
+std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width,
+                                 double height, double gap) {
+  if (line.empty()) return {};
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const LabelPoint& p : line) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  const double x = (left + right) / 2, y = (top + bottom) / 2;
+  const double east = right + gap, west = left - gap - width;
+  const double north = top - gap - height, south = bottom + gap;
+  return {UprightBox(east, y - height / 2, width, height),
+          UprightBox(x - width / 2, north, width, height),
+          UprightBox(west, y - height / 2, width, height),
+          UprightBox(x - width / 2, south, width, height),
+          UprightBox(east, north, width, height),
+          UprightBox(west, north, width, height),
+          UprightBox(east, south, width, height),
+          UprightBox(west, south, width, height)};
+}
+
 std::vector<LineSpot> AlongLine(const std::vector<LabelPoint>& line, double width, double height,
                                 double spacing) {
   std::vector<LineSpot> spots;

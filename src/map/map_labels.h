@@ -40,6 +40,11 @@ bool Inside(const LabelBox& box, const LabelBox& area);
 // first, as a plan names its points, then right below, left above, left below, above, below.
 std::vector<LabelBox> BesidePoint(LabelPoint at, double width, double height, double gap);
 
+// The places of a width × height label round a line too short to carry it, `gap` off its
+// upright bounds: right of it, above, left, below, then at its four corners.
+std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width,
+                                 double height, double gap);
+
 // A place on a line: the label centred on the line, turned along its chord.
 struct LineSpot {
   LabelBox box;

@@ -232,6 +232,12 @@ void DrawText(QPainter& painter, const MapText& text, const QFont& font) {
   painter.restore();
 }
 
+// The rectangle widened to hold the point (a rectangle of no size would not widen it).
+QRectF WithPoint(const QRectF& r, double x, double y) {
+  return QRectF(QPointF(std::min(r.left(), x), std::min(r.top(), y)),
+                QPointF(std::max(r.right(), x), std::max(r.bottom(), y)));
+}
+
 }  // namespace
 
 std::vector<MapLevel> MapLevels(const std::vector<double>& shares) {
@@ -255,14 +261,14 @@ QRectF MapPicture::PlanArea() const {
 
 QRectF MapPicture::PlanAndSources() const {
   QRectF r = PlanArea();
-  for (const MapSourceRow& s : sources) r = r.united(QRectF(s.X, s.Y, 0, 0));
+  for (const MapSourceRow& s : sources) r = WithPoint(r, s.X, s.Y);
   return r;
 }
 
 QRectF MapPicture::Whole() const {
   QRectF r = PlanAndSources();
   if (!extent.isEmpty()) r = r.united(extent);
-  if (maximum) r = r.united(QRectF(maximum->at.x, maximum->at.y, 0, 0));
+  if (maximum) r = WithPoint(r, maximum->at.x, maximum->at.y);
   return r;
 }
 
@@ -357,45 +363,65 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
       layout.lines[k].push_back(std::move(points));
     }
   }
-  // A name beside its marker; where every place is taken it goes to the first that is
-  // whole inside, since a source must keep its name.
+  // A name beside its marker; where every place is taken a source's name goes to the first
+  // that is whole inside, since a source must keep its name.
   auto name = [&](MapText::Kind kind, const QString& text, QPointF at, const QColor& colour,
-                  std::vector<int> order) {
+                  const std::vector<int>& order) {
     const double w = metrics.horizontalAdvance(text) + 4 * px;
-    const std::vector<LabelBox> all = BesidePoint({at.x(), at.y()}, w, line, 6 * px);
-    // Across no isoline while it can be.
+    // Beside the marker, then farther off with a leader to it; across no isoline while it can.
     std::vector<LabelBox> candidates;
-    for (const bool crossing : {false, true})
-      for (const int k : order)
-        if (placer.CrossesLine(all[static_cast<std::size_t>(k)], -1) == crossing)
-          candidates.push_back(all[static_cast<std::size_t>(k)]);
-    std::optional<LabelBox> box = placer.Place(candidates);
-    if (!box) {
-      for (const LabelBox& c : candidates) {
-        if (!Inside(c, BoxOf(layout.inside))) continue;
-        placer.Block(c);
-        box = c;
-        break;
-      }
+    std::size_t near = 0;
+    for (const double gap : {6 * px, 6 * px + line, 6 * px + 2.5 * line}) {
+      const std::vector<LabelBox> all = BesidePoint({at.x(), at.y()}, w, line, gap);
+      for (const bool crossing : {false, true})
+        for (const int k : order)
+          if (placer.CrossesLine(all[static_cast<std::size_t>(k)], -1) == crossing)
+            candidates.push_back(all[static_cast<std::size_t>(k)]);
+      if (near == 0) near = candidates.size();
     }
-    if (box) layout.texts.push_back({kind, text, *box, colour});
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      if (!placer.Place({candidates[k]})) continue;
+      layout.texts.push_back({kind, text, candidates[k], colour, false,
+                              k >= near ? std::optional<QPointF>(at) : std::nullopt});
+      return;
+    }
+    if (kind != MapText::kSource) return;
+    for (std::size_t k = 0; k < near; ++k) {
+      if (!Inside(candidates[k], BoxOf(layout.inside))) continue;
+      placer.Block(candidates[k]);
+      layout.texts.push_back({kind, text, candidates[k], colour, false, std::nullopt});
+      return;
+    }
   };
-  for (std::size_t k = 0; k < shown.size(); ++k)
-    name(MapText::kSource, Text(shown[k]->name), layout.sources[k], kSourceColour,
-         {0, 1, 2, 3, 4, 5});
-  if (layout.maximum)
-    name(MapText::kMaximum, picture.maximum->text, *layout.maximum, kMaximumColour,
-         {3, 1, 2, 0, 5, 4});
-
-  for (const std::size_t k : LabelOrder(picture.levels)) {
+  auto levelLabels = [&](std::size_t k) {
     const MapLevel& level = picture.levels[k];
     const QString text = LevelText(level);
     const QFontMetricsF& m = level.onePdk ? boldMetrics : metrics;
     const double w = m.horizontalAdvance(text) + 6 * px;
-    for (const LabelBox& box :
-         placer.PlaceAlong(layout.lines[k], static_cast<int>(k), w, line, kLabelRepeat * px))
-      layout.texts.push_back({MapText::kLevel, text, box, level.colour.darker(150), level.onePdk});
-  }
+    std::vector<LabelBox> boxes =
+        placer.PlaceAlong(layout.lines[k], static_cast<int>(k), w, line, kLabelRepeat * px);
+    // The 1 ПДК line keeps its name even where it is too small to carry it: beside it.
+    if (boxes.empty() && level.onePdk && !layout.lines[k].empty()) {
+      const auto& longest = *std::max_element(
+          layout.lines[k].begin(), layout.lines[k].end(),
+          [](const auto& a, const auto& b) { return a.size() < b.size(); });
+      if (const auto box = placer.Place(BesideLine(longest, w, line, 2 * px))) boxes.push_back(*box);
+    }
+    for (const LabelBox& box : boxes)
+      layout.texts.push_back(
+          {MapText::kLevel, text, box, level.colour.darker(150), level.onePdk, std::nullopt});
+  };
+  // The sources' names first, then the 1 ПДК line, the maximum and the other levels.
+  for (std::size_t k = 0; k < shown.size(); ++k)
+    name(MapText::kSource, Text(shown[k]->name), layout.sources[k], kSourceColour,
+         {0, 1, 2, 3, 4, 5});
+  const std::vector<std::size_t> order = LabelOrder(picture.levels);
+  auto next = order.begin();
+  if (next != order.end() && picture.levels[*next].onePdk) levelLabels(*next++);
+  if (layout.maximum)
+    name(MapText::kMaximum, picture.maximum->text, *layout.maximum, kMaximumColour,
+         {3, 1, 2, 0, 5, 4});
+  for (; next != order.end(); ++next) levelLabels(*next);
   return layout;
 }
 
@@ -463,6 +489,18 @@ void DrawMap(QPainter& painter, const MapPicture& picture, const MapPlacement& p
   }
   painter.restore();
 
+  for (const MapText& text : layout.texts) {
+    if (!text.leader) continue;
+    // From the marker's edge to the nearest point of the text's box.
+    const QRectF box(text.box.centre.x - text.box.halfWidth, text.box.centre.y - text.box.halfHeight,
+                     2 * text.box.halfWidth, 2 * text.box.halfHeight);
+    const QPointF end(std::clamp(text.leader->x(), box.left(), box.right()),
+                      std::clamp(text.leader->y(), box.top(), box.bottom()));
+    const QPointF along = end - *text.leader;
+    const double length = std::hypot(along.x(), along.y());
+    painter.setPen(QPen(text.colour, px));
+    painter.drawLine(*text.leader + along * (kSourceRadius * px / length), end);
+  }
   auto dot = [&](QPointF at, double radius, const QColor& fill) {
     painter.setPen(QPen(Qt::white, px));
     painter.setBrush(fill);

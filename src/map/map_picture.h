@@ -83,6 +83,7 @@ struct MapText {
   LabelBox box;
   QColor colour;
   bool bold = false;
+  std::optional<QPointF> leader;  // the marker of a name set off from it
 };
 
 // Where each part of a map lies on the painter, in its units.

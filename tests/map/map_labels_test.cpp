@@ -107,6 +107,20 @@ TEST(BesidePoint, OffersRightAboveFirstAndNeverCoversTheMarker) {
   }
 }
 
+TEST(BesideLine, OffersPlacesClearOfTheLinesBoundsRightOfItFirst) {
+  const auto ring = Ring({100, 100}, 6, 40);
+  const std::vector<LabelBox> places = BesideLine(ring, 30, 12, 2);
+  ASSERT_EQ(places.size(), 8u);
+  EXPECT_DOUBLE_EQ(places[0].centre.x - places[0].halfWidth, 108);
+  EXPECT_NEAR(places[0].centre.y, 100, 1e-9);
+  const LabelBox bounds = UprightBox(94, 94, 12, 12);
+  for (const LabelBox& place : places) {
+    EXPECT_FALSE(Overlap(place, bounds));
+    for (std::size_t k = 1; k < ring.size(); ++k) EXPECT_FALSE(Crosses(place, ring[k - 1], ring[k]));
+  }
+  EXPECT_TRUE(BesideLine({}, 30, 12, 2).empty());
+}
+
 TEST(AlongLine, SitsOnAStraightLineAndReadsFromTheLeftWhicheverWayItRuns) {
   for (const bool backwards : {false, true}) {
     const LabelPoint a{0, 50}, b{300, 50};
