@@ -201,6 +201,37 @@ std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double wid
           UprightBox(west, south, width, height)};
 }
 
+std::vector<std::vector<LabelPoint>> LinePieces(const std::vector<LabelPoint>& line,
+                                                const LabelBox& area, double tolerance) {
+  const double left = area.centre.x - area.halfWidth, right = area.centre.x + area.halfWidth;
+  const double top = area.centre.y - area.halfHeight, bottom = area.centre.y + area.halfHeight;
+  std::vector<std::vector<LabelPoint>> pieces;
+  std::vector<LabelPoint> piece;
+  auto finish = [&](LabelPoint end) {
+    if (piece.empty()) return;
+    const LabelPoint last = piece.back();
+    if (last.x != end.x || last.y != end.y) piece.push_back(end);
+    if (piece.size() >= 2) pieces.push_back(std::move(piece));
+    piece.clear();
+  };
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const LabelPoint a = line[k - 1], b = line[k];
+    const bool reaches = std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right &&
+                         std::max(a.y, b.y) >= top && std::min(a.y, b.y) <= bottom;
+    if (!reaches) {
+      finish(a);
+      continue;
+    }
+    if (piece.empty()) {
+      piece.push_back(a);
+    } else if (std::hypot(a.x - piece.back().x, a.y - piece.back().y) >= tolerance) {
+      piece.push_back(a);
+    }
+  }
+  if (!line.empty()) finish(line.back());
+  return pieces;
+}
+
 std::vector<LineSpot> AlongLine(const std::vector<LabelPoint>& line, double width, double height,
                                 double spacing) {
   std::vector<LineSpot> spots;

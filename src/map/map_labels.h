@@ -45,6 +45,12 @@ std::vector<LabelBox> BesidePoint(LabelPoint at, double width, double height, do
 std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width,
                                  double height, double gap);
 
+// What of a line passes over the upright box `area`: its runs of segments that reach into
+// the box, each with the points that lie within `tolerance` of the point kept before them
+// left out (a run's ends are kept, so a ring wholly inside stays closed).
+std::vector<std::vector<LabelPoint>> LinePieces(const std::vector<LabelPoint>& line,
+                                                const LabelBox& area, double tolerance);
+
 // A place on a line: the label centred on the line, turned along its chord.
 struct LineSpot {
   LabelBox box;

@@ -340,27 +340,21 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
   }
   for (const LabelBox& box : layout.marks) placer.Block(box);
 
-  const QRectF reach = layout.inside.adjusted(-line, -line, line, line);
+  // Only what passes over the frame is drawn and labelled, to the pixel.
+  const LabelBox reach = BoxOf(layout.inside.adjusted(-line, -line, line, line));
   layout.lines.resize(picture.levels.size());
   for (std::size_t k = 0; k < picture.levels.size(); ++k) {
     for (const Polyline& plan : picture.levels[k].lines) {
       std::vector<LabelPoint> points;
       points.reserve(plan.size());
-      double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
       for (const PlanPoint& p : plan) {
         const QPointF q = placement.ToPainter(p);
         points.push_back({q.x(), q.y()});
-        left = std::min(left, q.x());
-        right = std::max(right, q.x());
-        top = std::min(top, q.y());
-        bottom = std::max(bottom, q.y());
       }
-      // A line wholly off the frame is neither drawn nor labelled.
-      if (right < reach.left() || left > reach.right() || bottom < reach.top() ||
-          top > reach.bottom())
-        continue;
-      placer.AddLine(points, static_cast<int>(k));
-      layout.lines[k].push_back(std::move(points));
+      for (std::vector<LabelPoint>& piece : LinePieces(points, reach, px)) {
+        placer.AddLine(piece, static_cast<int>(k));
+        layout.lines[k].push_back(std::move(piece));
+      }
     }
   }
   // A name beside its marker; where every place is taken a source's name goes to the first

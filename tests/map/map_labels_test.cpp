@@ -121,6 +121,32 @@ TEST(BesideLine, OffersPlacesClearOfTheLinesBoundsRightOfItFirst) {
   EXPECT_TRUE(BesideLine({}, 30, 12, 2).empty());
 }
 
+TEST(LinePieces, KeepsWhatPassesOverTheAreaAndDropsCrowdedPoints) {
+  const LabelBox area = UprightBox(0, 0, 100, 100);
+  // A ring inside stays whole and closed, thinned to points a pixel apart.
+  const auto ring = Ring({50, 50}, 20, 1000);
+  const auto inside = LinePieces(ring, area, 1);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_LT(inside[0].size(), 130u);  // 126 of length
+  EXPECT_GT(inside[0].size(), 60u);
+  EXPECT_DOUBLE_EQ(inside[0].front().x, inside[0].back().x);
+  EXPECT_DOUBLE_EQ(inside[0].front().y, inside[0].back().y);
+  for (std::size_t k = 1; k + 1 < inside[0].size(); ++k)
+    EXPECT_GE(std::hypot(inside[0][k].x - inside[0][k - 1].x, inside[0][k].y - inside[0][k - 1].y), 1);
+  // Across the area, in and out twice: from the last point before it to the first after.
+  std::vector<LabelPoint> zigzag{{-50, 50}, {-10, 50}, {50, 50}, {150, 50},
+                                 {200, 50}, {150, 20}, {50, 20}, {-30, 20}};
+  const auto pieces = LinePieces(zigzag, area, 1);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_DOUBLE_EQ(pieces[0].front().x, -10);
+  EXPECT_DOUBLE_EQ(pieces[0].back().x, 150);
+  EXPECT_EQ(pieces[0].size(), 3u);
+  EXPECT_DOUBLE_EQ(pieces[1].front().x, 150);
+  EXPECT_DOUBLE_EQ(pieces[1].back().x, -30);
+  EXPECT_TRUE(LinePieces(Straight({200, 0}, {300, 100}, 10), area, 1).empty());
+  EXPECT_TRUE(LinePieces({}, area, 1).empty());
+}
+
 TEST(AlongLine, SitsOnAStraightLineAndReadsFromTheLeftWhicheverWayItRuns) {
   for (const bool backwards : {false, true}) {
     const LabelPoint a{0, 50}, b{300, 50};
