@@ -126,7 +126,8 @@ void MapShots() {
       {"Источник 3", "330", "250", "12", "0,6", "5", "60", "30"},
   };
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 8; ++c) form.SourcesGrid->item(r, c)->setText(QString::fromUtf8(west[r][c]));
+    for (int c = 0; c < 8; ++c)
+      form.SourcesGrid->item(r, c)->setText(QString::fromUtf8(west[r][c]));
   form.OneDirectionButton->setChecked(true);
   form.DirectionEdit->setText(QStringLiteral("270"));
   CalculateMap(&form);

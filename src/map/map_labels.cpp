@@ -60,8 +60,8 @@ class Walk {
   LabelPoint At(double s) const {
     s = Wrapped(s);
     const auto it = std::upper_bound(along_.begin(), along_.end(), s);
-    const std::size_t k = it == along_.end() ? along_.size() - 1
-                                             : static_cast<std::size_t>(it - along_.begin());
+    const std::size_t k =
+        it == along_.end() ? along_.size() - 1 : static_cast<std::size_t>(it - along_.begin());
     if (k == 0) return line_.front();
     const double piece = along_[k] - along_[k - 1];
     const double t = piece > 0 ? (s - along_[k - 1]) / piece : 0;
@@ -178,8 +178,8 @@ std::vector<LabelBox> BesidePoint(LabelPoint at, double width, double height, do
           UprightBox(middle, at.y + gap, width, height)};
 }
 
-std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width,
-                                 double height, double gap) {
+std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width, double height,
+                                 double gap) {
   if (line.empty()) return {};
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const LabelPoint& p : line) {
@@ -261,8 +261,8 @@ LabelPlacer::LabelPlacer(const LabelBox& area) : area_(area) {
 
 void LabelPlacer::Block(const LabelBox& box) { blocked_.push_back(box); }
 
-void LabelPlacer::CellRange(double left, double top, double right, double bottom, int& i0,
-                            int& j0, int& i1, int& j1) const {
+void LabelPlacer::CellRange(double left, double top, double right, double bottom, int& i0, int& j0,
+                            int& i1, int& j1) const {
   const double x0 = area_.centre.x - area_.halfWidth, y0 = area_.centre.y - area_.halfHeight;
   auto column = [&](double x) {
     return static_cast<int>(std::clamp(std::floor((x - x0) / cell_), 0.0, columns_ - 1.0));

@@ -42,8 +42,8 @@ std::vector<LabelBox> BesidePoint(LabelPoint at, double width, double height, do
 
 // The places of a width × height label round a line too short to carry it, `gap` off its
 // upright bounds: right of it, above, left, below, then at its four corners.
-std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width,
-                                 double height, double gap);
+std::vector<LabelBox> BesideLine(const std::vector<LabelPoint>& line, double width, double height,
+                                 double gap);
 
 // What of a line passes over the upright box `area`: its runs of segments that reach into
 // the box, each with the points that lie within `tolerance` of the point kept before them

@@ -255,9 +255,7 @@ std::vector<MapLevel> MapLevels(const std::vector<double>& shares) {
   return levels;
 }
 
-QRectF MapPicture::PlanArea() const {
-  return {0, 0, plan.width() * scale, plan.height() * scale};
-}
+QRectF MapPicture::PlanArea() const { return {0, 0, plan.width() * scale, plan.height() * scale}; }
 
 QRectF MapPicture::PlanAndSources() const {
   QRectF r = PlanArea();
@@ -396,10 +394,11 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
         placer.PlaceAlong(layout.lines[k], static_cast<int>(k), w, line, kLabelRepeat * px);
     // The 1 ПДК line keeps its name even where it is too small to carry it: beside it.
     if (boxes.empty() && level.onePdk && !layout.lines[k].empty()) {
-      const auto& longest = *std::max_element(
-          layout.lines[k].begin(), layout.lines[k].end(),
-          [](const auto& a, const auto& b) { return a.size() < b.size(); });
-      if (const auto box = placer.Place(BesideLine(longest, w, line, 2 * px))) boxes.push_back(*box);
+      const auto& longest =
+          *std::max_element(layout.lines[k].begin(), layout.lines[k].end(),
+                            [](const auto& a, const auto& b) { return a.size() < b.size(); });
+      if (const auto box = placer.Place(BesideLine(longest, w, line, 2 * px)))
+        boxes.push_back(*box);
     }
     for (const LabelBox& box : boxes)
       layout.texts.push_back(
@@ -486,8 +485,9 @@ void DrawMap(QPainter& painter, const MapPicture& picture, const MapPlacement& p
   for (const MapText& text : layout.texts) {
     if (!text.leader) continue;
     // From the marker's edge to the nearest point of the text's box.
-    const QRectF box(text.box.centre.x - text.box.halfWidth, text.box.centre.y - text.box.halfHeight,
-                     2 * text.box.halfWidth, 2 * text.box.halfHeight);
+    const QRectF box(text.box.centre.x - text.box.halfWidth,
+                     text.box.centre.y - text.box.halfHeight, 2 * text.box.halfWidth,
+                     2 * text.box.halfHeight);
     const QPointF end(std::clamp(text.leader->x(), box.left(), box.right()),
                       std::clamp(text.leader->y(), box.top(), box.bottom()));
     const QPointF along = end - *text.leader;

@@ -90,7 +90,7 @@ struct MapText {
 struct MapLayout {
   QRectF inside;  // within the frame, where the plan is drawn
   std::vector<std::vector<std::vector<LabelPoint>>> lines;  // of each level, on the painter
-  std::vector<QPointF> sources;                            // the markers inside
+  std::vector<QPointF> sources;                             // the markers inside
   std::optional<QPointF> maximum;
   std::vector<MapText> texts;
   std::vector<LabelBox> marks;  // the markers, the north arrow, the scale bar and the legend

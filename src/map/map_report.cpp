@@ -42,24 +42,24 @@ QString WindText(const MapWind& wind) {
       wind.speed ? QStringLiteral("скорость %1")
                        .arg(WithUnit(ShownNumber(*wind.speed), QStringLiteral("м/с")))
                  : QStringLiteral("опасные скорости до %1")
-                       .arg(Equation(QStringLiteral("u*"), WithUnit(ShownNumber(wind.uStar),
-                                                                    QStringLiteral("м/с"))));
+                       .arg(Equation(QStringLiteral("u*"),
+                                     WithUnit(ShownNumber(wind.uStar), QStringLiteral("м/с"))));
   return direction + QStringLiteral(", ") + speed;
 }
 
 QString WeatherText(const MapWeather& w) {
-  return QStringList{Equation(QStringLiteral("Tv"), WithUnit(ShownNumber(w.Tv), QStringLiteral("°C"))),
-                     Equation(QStringLiteral("A"), ShownNumber(w.A)),
-                     Equation(QStringLiteral("η"), ShownNumber(w.eta)),
-                     Equation(QStringLiteral("F"), ShownNumber(w.F))}
+  return QStringList{
+      Equation(QStringLiteral("Tv"), WithUnit(ShownNumber(w.Tv), QStringLiteral("°C"))),
+      Equation(QStringLiteral("A"), ShownNumber(w.A)),
+      Equation(QStringLiteral("η"), ShownNumber(w.eta)),
+      Equation(QStringLiteral("F"), ShownNumber(w.F))}
       .join(QStringLiteral(", "));
 }
 
 // The title block, as a drawing has it: the map's name over the rows of what it shows.
 class TitleBlock {
  public:
-  TitleBlock(const MapReport& report, const QFont& font, const QPaintDevice* device,
-             double width)
+  TitleBlock(const MapReport& report, const QFont& font, const QPaintDevice* device, double width)
       : font_(font), bold_(font), width_(width), device_(device) {
     bold_.setBold(true);
     heading_ = QStringLiteral("Карта приземных концентраций: %1").arg(report.pollutant);
@@ -67,8 +67,7 @@ class TitleBlock {
     rows_.emplace_back(QStringLiteral("Метод:"), QStringLiteral("ОНД-86"));
     rows_.emplace_back(QStringLiteral("Погода:"), WeatherText(report.request.weather));
     rows_.emplace_back(QStringLiteral("Ветер:"), WindText(report.request.wind));
-    rows_.emplace_back(QStringLiteral("Дата:"),
-                       report.date.toString(QStringLiteral("dd.MM.yyyy")));
+    rows_.emplace_back(QStringLiteral("Дата:"), report.date.toString(QStringLiteral("dd.MM.yyyy")));
     const QFontMetricsF metrics(font_, device_);
     pad_ = metrics.height() * 0.3;
     for (const auto& row : rows_)
@@ -90,7 +89,8 @@ class TitleBlock {
     const double valueLeft = at.x() + captionWidth_ + 3 * pad_;
     // The frame's pen inside the block, so no edge of it falls off a picture.
     const double pen = std::max(1.0, pad_ / 4);
-    const QRectF frame = QRectF(at, QSizeF(width_, Height())).adjusted(pen / 2, 0, -pen / 2, -pen / 2);
+    const QRectF frame =
+        QRectF(at, QSizeF(width_, Height())).adjusted(pen / 2, 0, -pen / 2, -pen / 2);
     painter.setBrush(Qt::white);
     painter.setPen(QPen(Qt::black, pen));
     painter.drawRect(frame);
@@ -114,7 +114,8 @@ class TitleBlock {
       y += h;
       painter.drawLine(QPointF(at.x(), y), QPointF(frame.right(), y));
     }
-    painter.drawLine(QPointF(valueLeft - pad_, frame.top() + Wrapped(heading_, bold_, width_ - 2 * pad_) + 2 * pad_),
+    painter.drawLine(QPointF(valueLeft - pad_,
+                             frame.top() + Wrapped(heading_, bold_, width_ - 2 * pad_) + 2 * pad_),
                      QPointF(valueLeft - pad_, y));
     if (!note_.isEmpty()) across(note_, font_);
     painter.restore();
@@ -150,9 +151,10 @@ void DescribeMap(QPainter& painter, const MapReport& report, QRectF text) {
             body);
   Paragraph(painter, text, QStringLiteral("Исходные данные"), heading);
   if (calculated)
-    Paragraph(painter, text,
-              QStringLiteral("ПДК %1").arg(WithUnit(ShownNumber(report.pdk), QStringLiteral("мг/м³"))),
-              body);
+    Paragraph(
+        painter, text,
+        QStringLiteral("ПДК %1").arg(WithUnit(ShownNumber(report.pdk), QStringLiteral("мг/м³"))),
+        body);
   Paragraph(painter, text,
             QStringLiteral("Шаг сетки %1; изолинии в долях ПДК: %2")
                 .arg(WithUnit(ShownNumber(r.step), QStringLiteral("м")),
@@ -181,9 +183,9 @@ void DescribeMap(QPainter& painter, const MapReport& report, QRectF text) {
 QString SiteName() {
   QFile page(PathText(ProgramFolder() / "html" / "index.htm"));
   if (!page.open(QIODevice::ReadOnly)) return {};
-  static const QRegularExpression title(QStringLiteral("<title[^>]*>(.*?)</title>"),
-                                        QRegularExpression::CaseInsensitiveOption |
-                                            QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression title(
+      QStringLiteral("<title[^>]*>(.*?)</title>"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   const QRegularExpressionMatch match = title.match(QString::fromUtf8(page.readAll()));
   if (!match.hasMatch()) return {};
   return QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText().simplified();

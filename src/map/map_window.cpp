@@ -420,10 +420,11 @@ void MapWindow::hideEvent(QHideEvent* event) {
 
 void MapWindow::ShowPointer(double x, double y) {
   // The place to a tenth of a metre, at most four digits of it.
-  QString text =
-      Equation(QStringLiteral("x"), WithUnit(ShownRounded(RoundScaled(10, x)), QStringLiteral("м"))) +
-      QStringLiteral(", ") +
-      Equation(QStringLiteral("y"), WithUnit(ShownRounded(RoundScaled(10, y)), QStringLiteral("м")));
+  QString text = Equation(QStringLiteral("x"),
+                          WithUnit(ShownRounded(RoundScaled(10, x)), QStringLiteral("м"))) +
+                 QStringLiteral(", ") +
+                 Equation(QStringLiteral("y"),
+                          WithUnit(ShownRounded(RoundScaled(10, y)), QStringLiteral("м")));
   if (outcome_) {
     if (const auto c = FieldAt(outcome_->field, x, y)) {
       text += QStringLiteral(": %1 (%2)")

@@ -75,8 +75,8 @@ MapPlacement PlanView::Placement() const {
 MapLayout PlanView::Layout() const { return LayOutMap(picture_, Placement(), viewport()); }
 
 void PlanView::FitPlanAndSources() {
-  const MapPlacement fit = FitPlacement(QRectF(viewport()->rect()), picture_.PlanAndSources(), 1,
-                                        font(), viewport());
+  const MapPlacement fit =
+      FitPlacement(QRectF(viewport()->rect()), picture_.PlanAndSources(), 1, font(), viewport());
   setTransform(QTransform::fromScale(1 / fit.metresPerUnit, 1 / fit.metresPerUnit));
   UpdateSceneRect();
   centerOn(fit.centre.x, -fit.centre.y);

@@ -33,7 +33,8 @@ std::vector<LabelPoint> Straight(LabelPoint from, LabelPoint to, int points) {
 
 double DistanceToSegment(LabelPoint p, LabelPoint a, LabelPoint b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
-  const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  const double t =
+      std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
   return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
 }
 
@@ -74,13 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Crosses, FindsASegmentThroughAnUprightOrATurnedBox) {
   const LabelBox box = UprightBox(0, 0, 20, 10);
-  EXPECT_TRUE(Crosses(box, {-5, 5}, {25, 5}));   // through
-  EXPECT_TRUE(Crosses(box, {5, 5}, {6, 6}));     // wholly inside
-  EXPECT_TRUE(Crosses(box, {-5, -5}, {5, 5}));   // ends inside
+  EXPECT_TRUE(Crosses(box, {-5, 5}, {25, 5}));     // through
+  EXPECT_TRUE(Crosses(box, {5, 5}, {6, 6}));       // wholly inside
+  EXPECT_TRUE(Crosses(box, {-5, -5}, {5, 5}));     // ends inside
   EXPECT_FALSE(Crosses(box, {-5, 12}, {25, 12}));  // below
   EXPECT_FALSE(Crosses(box, {21, -5}, {21, 15}));  // right of it
   EXPECT_FALSE(Crosses(box, {-5, 3}, {3, -5}));    // past the corner
-  const LabelBox turned{{0, 0}, 10, 2, kPi / 2};    // standing upright, 4 wide and 20 tall
+  const LabelBox turned{{0, 0}, 10, 2, kPi / 2};   // standing upright, 4 wide and 20 tall
   EXPECT_TRUE(Crosses(turned, {-5, 8}, {5, 8}));
   EXPECT_FALSE(Crosses(turned, {3, -20}, {3, 20}));
 }
@@ -116,7 +117,8 @@ TEST(BesideLine, OffersPlacesClearOfTheLinesBoundsRightOfItFirst) {
   const LabelBox bounds = UprightBox(94, 94, 12, 12);
   for (const LabelBox& place : places) {
     EXPECT_FALSE(Overlap(place, bounds));
-    for (std::size_t k = 1; k < ring.size(); ++k) EXPECT_FALSE(Crosses(place, ring[k - 1], ring[k]));
+    for (std::size_t k = 1; k < ring.size(); ++k)
+      EXPECT_FALSE(Crosses(place, ring[k - 1], ring[k]));
   }
   EXPECT_TRUE(BesideLine({}, 30, 12, 2).empty());
 }
@@ -132,7 +134,8 @@ TEST(LinePieces, KeepsWhatPassesOverTheAreaAndDropsCrowdedPoints) {
   EXPECT_DOUBLE_EQ(inside[0].front().x, inside[0].back().x);
   EXPECT_DOUBLE_EQ(inside[0].front().y, inside[0].back().y);
   for (std::size_t k = 1; k + 1 < inside[0].size(); ++k)
-    EXPECT_GE(std::hypot(inside[0][k].x - inside[0][k - 1].x, inside[0][k].y - inside[0][k - 1].y), 1);
+    EXPECT_GE(std::hypot(inside[0][k].x - inside[0][k - 1].x, inside[0][k].y - inside[0][k - 1].y),
+              1);
   // Across the area, in and out twice: from the last point before it to the first after.
   std::vector<LabelPoint> zigzag{{-50, 50}, {-10, 50}, {50, 50}, {150, 50},
                                  {200, 50}, {150, 20}, {50, 20}, {-30, 20}};
@@ -199,10 +202,9 @@ TEST(AlongLine, RefusesWhatIsTooShortOrTooBentToCarryTheLabel) {
 TEST(LabelPlacer, TakesTheFirstPlaceInsideThatNothingCovers) {
   LabelPlacer placer(UprightBox(0, 0, 200, 100));
   placer.Block(UprightBox(100, 0, 20, 20));
-  const std::vector<LabelBox> places{
-      UprightBox(190, 40, 30, 10),  // past the right edge
-      UprightBox(95, 5, 30, 10),    // over the block
-      UprightBox(10, 10, 30, 10)};
+  const std::vector<LabelBox> places{UprightBox(190, 40, 30, 10),  // past the right edge
+                                     UprightBox(95, 5, 30, 10),    // over the block
+                                     UprightBox(10, 10, 30, 10)};
   const auto first = placer.Place(places);
   ASSERT_TRUE(first);
   EXPECT_DOUBLE_EQ(first->centre.x, 25);
@@ -274,7 +276,8 @@ TEST(LabelPlacer, NothingPlacedOverlapsAnythingElse) {
   for (std::size_t k = 0; k < placed.size(); ++k) {
     EXPECT_TRUE(Inside(placed[k], area));
     for (const LabelBox& marker : markers) EXPECT_FALSE(Overlap(placed[k], marker));
-    for (std::size_t m = 0; m < k; ++m) EXPECT_FALSE(Overlap(placed[k], placed[m])) << k << " " << m;
+    for (std::size_t m = 0; m < k; ++m)
+      EXPECT_FALSE(Overlap(placed[k], placed[m])) << k << " " << m;
   }
 }
 

@@ -221,15 +221,15 @@ class ConcentrationMapWindowTest : public QObject {
     const mirtal::PlanPoint at{grid.X(static_cast<int>(expected.maxNode % grid.nx)),
                                grid.Y(static_cast<int>(expected.maxNode / grid.nx))};
     // Four significant digits of each figure, which the CSV has in full.
-    QVERIFY2(form->ResultLabel->text().startsWith(
-                 QStringLiteral("«пыль гипсовая»: максимум %1 (%2) в точке x\u00A0=\u00A0%3, "
-                                "y\u00A0=\u00A0%4 при ветре %5° и %6. Расчёт занял ")
-                     .arg(Shown(expected.max, "мг/м³"), Shown(expected.max / 0.15, "ПДК"),
-                          Shown(at.x, "м"), Shown(at.y, "м"),
-                          Q(mirtal::RoundedText(mirtal::RoundScaled(10, expected.maxDirection), 4,
-                                                ',')),
-                          Shown(expected.maxSpeed, "м/с"))),
-             qPrintable(form->ResultLabel->text()));
+    QVERIFY2(
+        form->ResultLabel->text().startsWith(
+            QStringLiteral("«пыль гипсовая»: максимум %1 (%2) в точке x\u00A0=\u00A0%3, "
+                           "y\u00A0=\u00A0%4 при ветре %5° и %6. Расчёт занял ")
+                .arg(Shown(expected.max, "мг/м³"), Shown(expected.max / 0.15, "ПДК"),
+                     Shown(at.x, "м"), Shown(at.y, "м"),
+                     Q(mirtal::RoundedText(mirtal::RoundScaled(10, expected.maxDirection), 4, ',')),
+                     Shown(expected.maxSpeed, "м/с"))),
+        qPrintable(form->ResultLabel->text()));
     QCOMPARE(Shown(expected.max, "мг/м³"), QStringLiteral("0,3785\u00A0мг/\u2060м³"));
     QVERIFY(form->ResultLabel->text().endsWith(QStringLiteral("\u00A0с.")));  // every line closes
     QCOMPARE(folder_->StoreBytes(), store);
@@ -775,11 +775,11 @@ class ConcentrationMapWindowTest : public QObject {
     Calculate(*form);
     QVERIFY(errors_->Messages().isEmpty());
     const mirtal::PlanView& view = *form->MapView;
-    const mirtal::MapPlacement whole =
-        mirtal::FitPlacement(QRectF(view.viewport()->rect()), view.Picture().Whole(), 1,
-                             view.font(), view.viewport());
+    const mirtal::MapPlacement whole = mirtal::FitPlacement(
+        QRectF(view.viewport()->rect()), view.Picture().Whole(), 1, view.font(), view.viewport());
     const std::pair<const char*, mirtal::MapLayout> layouts[] = {
-        {"view", view.Layout()}, {"whole", mirtal::LayOutMap(view.Picture(), whole, view.viewport())}};
+        {"view", view.Layout()},
+        {"whole", mirtal::LayOutMap(view.Picture(), whole, view.viewport())}};
     for (const auto& [which, layout] : layouts) {
       QStringList names, levels;
       const mirtal::LabelBox frame = mirtal::UprightBox(
@@ -844,8 +844,9 @@ class ConcentrationMapWindowTest : public QObject {
         line.setLineWidth(width);
         const int start = line.textStart();
         for (const auto& [from, to] : spans)
-          QVERIFY2(start <= from || start >= to,
-                   qPrintable(QStringLiteral("%1 px: «%2»").arg(width).arg(text.mid(from, to - from))));
+          QVERIFY2(
+              start <= from || start >= to,
+              qPrintable(QStringLiteral("%1 px: «%2»").arg(width).arg(text.mid(from, to - from))));
       }
       layout.endLayout();
     }
