@@ -650,19 +650,28 @@ class ConcentrationMapWindowTest : public QObject {
     }
   }
 
+  // The picture is the view, with the title block under it; when the view leaves out part of
+  // what was calculated, the block says so in a line of its own.
   void exportsAPicture() {
     auto form = Open();
     form->resize(1000, 700);
     Calculate(*form);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("karta.png"));
-    form->ExportPng(path);
-    const QImage image(path);
-    // The view at twice its pixels, the title block under it.
-    const QSize view = form->MapView->viewport()->size() * 2;
+    const QString part = dir.filePath(QStringLiteral("karta.png"));
+    const QString whole = dir.filePath(QStringLiteral("whole.png"));
+    form->ExportPng(part);
+    Wheel(*form->MapView, -12);
+    QVERIFY(Holds(form->MapView->Layout(), form->MapView->Placement(),
+                  form->MapView->Picture().Whole()));
+    form->ExportPng(whole);
+    QVERIFY(errors_->Messages().isEmpty());
+    const QSize view = form->MapView->viewport()->size() * 2;  // at twice its pixels
+    const QImage image(part);
     QCOMPARE(image.width(), view.width());
     QVERIFY(image.height() > view.height() + 100);
-    QVERIFY(errors_->Messages().isEmpty());
+    const int line = QFontMetrics(form->MapView->font()).height();
+    const int more = image.height() - QImage(whole).height();
+    QVERIFY2(more >= 2 * line && more <= 2 * 3 * line, qPrintable(QString::number(more)));
   }
 
   void exportsAOnePageReport() {
@@ -874,26 +883,6 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(text.count(QStringLiteral("Котельная")), 2);
     QCOMPARE(text.count(QStringLiteral("Источник 3")), 2);
     QVERIFY(!text.contains(QStringLiteral("часть")));
-  }
-
-  // The picture is the view; when that leaves out part of what was calculated, its title
-  // block says so in a line of its own.
-  void thePictureSaysWhenItShowsAPart() {
-    auto form = Open();
-    form->resize(1000, 700);
-    Calculate(*form);
-    QTemporaryDir dir;
-    const QString part = dir.filePath(QStringLiteral("part.png"));
-    const QString whole = dir.filePath(QStringLiteral("whole.png"));
-    form->ExportPng(part);
-    Wheel(*form->MapView, -12);
-    QVERIFY(Holds(form->MapView->Layout(), form->MapView->Placement(),
-                  form->MapView->Picture().Whole()));
-    form->ExportPng(whole);
-    QVERIFY(errors_->Messages().isEmpty());
-    const int line = QFontMetrics(form->MapView->font()).height();
-    const int more = QImage(part).height() - QImage(whole).height();
-    QVERIFY2(more >= 2 * line && more <= 2 * 3 * line, qPrintable(QString::number(more)));
   }
 
   void aRefusedExportSaysSoAndLeavesNoFile_data() {
