@@ -94,7 +94,7 @@ void CalculateMap(mirtal::MapWindow* form) {
 }
 
 // The computed map with its defaults, then with three sources of the site under every wind
-// and with its exports, then with three sources under a west wind.
+// and under a west wind.
 void MapShots() {
   mirtal::MapWindow form;
   form.Show();
@@ -115,9 +115,6 @@ void MapShots() {
   form.SourcesGrid->item(0, 0)->setText(QStringLiteral("Труба цеха"));
   CalculateMap(&form);
   Save(&form, QStringLiteral("map-three-sources"));
-  const QDir out(g_out);
-  form.ExportPng(out.filePath(QStringLiteral("map-three-sources-export.png")));
-  form.ExportPdf(out.filePath(QStringLiteral("map-three-sources-report.pdf")));
 
   // The sources by the names they are added with, the wind from the west.
   const char* west[][8] = {
@@ -132,7 +129,6 @@ void MapShots() {
   form.DirectionEdit->setText(QStringLiteral("270"));
   CalculateMap(&form);
   Save(&form, QStringLiteral("map-west-wind"));
-  form.ExportPdf(out.filePath(QStringLiteral("map-west-wind-report.pdf")));
   form.close();
 }
 

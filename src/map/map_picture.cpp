@@ -22,16 +22,18 @@ constexpr double kSourceRadius = 4;  // pixels
 constexpr double kMaximumRadius = 3.5;
 constexpr double kLabelRepeat = 320;  // pixels along a line between two labels of it
 
-// A length of 1, 2 or 5 times a power of ten, at most `about`.
+// A length of 1, 2 or 5 times a power of ten, at most `about`; 0 for a plan beyond drawing.
 double RoundLength(double about) {
+  if (!std::isfinite(about) || !(about > 0)) return 0;
   const double decade = std::pow(10.0, std::floor(std::log10(about)));
   for (const double k : {5.0, 2.0, 1.0})
     if (k * decade <= about) return k * decade;
   return decade;
 }
 
-// The least length of 1, 2 or 5 times a power of ten that is at least `about`.
+// The least length of 1, 2 or 5 times a power of ten that is at least `about`; 0 as above.
 double RoundStepUp(double about) {
+  if (!std::isfinite(about) || !(about > 0)) return 0;
   const double decade = std::pow(10.0, std::floor(std::log10(about)));
   for (const double k : {1.0, 2.0, 5.0, 10.0})
     if (k * decade >= about) return k * decade;
@@ -48,6 +50,11 @@ QPolygonF Polygon(const LabelBox& box) {
 
 QString LevelText(const MapLevel& level) {
   return level.onePdk ? QStringLiteral("ПДК") : ShownNumber(level.share);
+}
+
+QString LegendText(const MapLevel& level) {
+  const QString share = ShownNumber(level.share);
+  return level.onePdk ? share + QStringLiteral(" (ПДК)") : share;
 }
 
 QFont Bold(QFont font) {
@@ -85,11 +92,8 @@ void LayOutOverlay(const MapPicture& picture, const MapPlacement& placement,
 
   if (picture.levels.empty()) return;
   double textWidth = metrics.horizontalAdvance(QStringLiteral("Доли ПДК"));
-  for (const MapLevel& level : picture.levels) {
-    QString text = ShownNumber(level.share);
-    if (level.onePdk) text += QStringLiteral(" (ПДК)");
-    textWidth = std::max(textWidth, metrics.horizontalAdvance(text));
-  }
+  for (const MapLevel& level : picture.levels)
+    textWidth = std::max(textWidth, metrics.horizontalAdvance(LegendText(level)));
   const double width = line * 2.1 + textWidth + line;
   layout.legend = QRectF(inside.right() - margin - width, inside.top() + margin, width,
                          line * (static_cast<double>(picture.levels.size()) + 1.6));
@@ -97,7 +101,7 @@ void LayOutOverlay(const MapPicture& picture, const MapPlacement& placement,
 
 void DrawOverlay(QPainter& painter, const MapPicture& picture, const MapLayout& layout,
                  double pixel) {
-  const double line = painter.fontMetrics().height();
+  const double line = QFontMetricsF(painter.font(), painter.device()).height();
 
   // The north arrow: the plan's north is up.
   const QRectF& a = layout.arrow;
@@ -115,19 +119,21 @@ void DrawOverlay(QPainter& painter, const MapPicture& picture, const MapLayout& 
                    QStringLiteral("С"));
 
   // The scale bar: a round length about a fifth of the width, its length written above it.
-  const QRectF& s = layout.scaleBar;
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 210));
-  painter.drawRect(s);
-  const QPointF start(s.left() + line * 0.25, s.bottom() - line * 0.45);
-  painter.setPen(QPen(Qt::black, 2 * pixel));
-  painter.drawLine(start, start + QPointF(layout.scaleLength, 0));
-  painter.drawLine(start, start + QPointF(0, -line * 0.4));
-  painter.drawLine(start + QPointF(layout.scaleLength, 0),
-                   start + QPointF(layout.scaleLength, -line * 0.4));
-  painter.setPen(Qt::black);
-  painter.drawText(QRectF(start.x(), s.top(), s.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                   WithUnit(ShownNumber(layout.scaleMetres), QStringLiteral("м")));
+  if (layout.scaleMetres > 0) {
+    const QRectF& s = layout.scaleBar;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawRect(s);
+    const QPointF start(s.left() + line * 0.25, s.bottom() - line * 0.45);
+    painter.setPen(QPen(Qt::black, 2 * pixel));
+    painter.drawLine(start, start + QPointF(layout.scaleLength, 0));
+    painter.drawLine(start, start + QPointF(0, -line * 0.4));
+    painter.drawLine(start + QPointF(layout.scaleLength, 0),
+                     start + QPointF(layout.scaleLength, -line * 0.4));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(start.x(), s.top(), s.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+                     WithUnit(ShownNumber(layout.scaleMetres), QStringLiteral("м")));
+  }
 
   // The legend: the levels in shares of the ПДК, the highest first, as the colours climb.
   if (picture.levels.empty()) return;
@@ -145,17 +151,15 @@ void DrawOverlay(QPainter& painter, const MapPicture& picture, const MapLayout& 
     painter.setPen(QPen(level.colour, level.width * pixel));
     painter.drawLine(QPointF(box.left() + line * 0.5, y), QPointF(box.left() + line * 1.6, y));
     painter.setPen(Qt::black);
-    QString text = ShownNumber(level.share);
-    if (level.onePdk) text += QStringLiteral(" (ПДК)");
     painter.drawText(QRectF(box.left() + line * 2.1, y - line / 2, box.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter, text);
+                     Qt::AlignLeft | Qt::AlignVCenter, LegendText(level));
   }
 }
 
 // The frame round the plan, with ticks in metres along its edges as a site plan has them:
 // x written under the bottom edge, y up the left one.
 void DrawFrame(QPainter& painter, const MapPlacement& placement, const QRectF& inside) {
-  const QFontMetricsF metrics = painter.fontMetrics();
+  const QFontMetricsF metrics(painter.font(), painter.device());
   const double line = metrics.height();
   const double tick = line * 0.35;
   const double pixel = placement.pixel;
@@ -165,9 +169,12 @@ void DrawFrame(QPainter& painter, const MapPlacement& placement, const QRectF& i
 
   const PlanPoint low = placement.ToPlan(inside.bottomLeft());
   const PlanPoint high = placement.ToPlan(inside.topRight());
-  const double widest = metrics.horizontalAdvance(ShownNumber(-std::max(
-      {std::fabs(low.x), std::fabs(high.x), std::fabs(low.y), std::fabs(high.y), 1000.0})));
+  const double far =
+      std::max({std::fabs(low.x), std::fabs(high.x), std::fabs(low.y), std::fabs(high.y), 1000.0});
+  if (!std::isfinite(far)) return;
+  const double widest = metrics.horizontalAdvance(ShownNumber(-far));
   const double step = RoundStepUp((widest + line * 1.5) * placement.metresPerUnit);
+  if (step == 0) return;
 
   const QString xUnit = QStringLiteral("x, м"), yUnit = QStringLiteral("y, м");
   const QRectF xUnitBox(inside.right() - metrics.horizontalAdvance(xUnit),
@@ -236,6 +243,12 @@ void DrawText(QPainter& painter, const MapText& text, const QFont& font) {
 QRectF WithPoint(const QRectF& r, double x, double y) {
   return QRectF(QPointF(std::min(r.left(), x), std::min(r.top(), y)),
                 QPointF(std::max(r.right(), x), std::max(r.bottom(), y)));
+}
+
+bool Drawable(const MapPlacement& p) {
+  const double span = std::max(p.area.width(), p.area.height()) * p.metresPerUnit;
+  return std::isfinite(span) && p.metresPerUnit > 0 && std::isfinite(p.centre.x + span) &&
+         std::isfinite(p.centre.y + span);
 }
 
 }  // namespace
@@ -308,6 +321,11 @@ MapPlacement FitPlacement(const QRectF& area, const QRectF& plan, double pixel, 
 MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
                     const QPaintDevice* device) {
   MapLayout layout;
+  // A plan beyond the doubles' range (sources a googol apart) has no place on a painter.
+  if (!Drawable(placement)) {
+    layout.inside = FrameInside(placement.area, placement.font, device);
+    return layout;
+  }
   const QFontMetricsF metrics(placement.font, device);
   const QFontMetricsF boldMetrics(Bold(placement.font), device);
   const double line = metrics.height();
@@ -423,6 +441,11 @@ void DrawMap(QPainter& painter, const MapPicture& picture, const MapPlacement& p
   painter.setFont(placement.font);
   const MapLayout layout = LayOutMap(picture, placement, painter.device());
   const double px = placement.pixel;
+  if (!Drawable(placement)) {
+    painter.fillRect(placement.area, Qt::white);
+    painter.restore();
+    return;
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(placement.area, Qt::white);
   painter.setClipRect(layout.inside);

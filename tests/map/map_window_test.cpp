@@ -26,6 +26,7 @@
 #include "map/map_export.h"
 #include "map/map_labels.h"
 #include "map/map_picture.h"
+#include "map/map_settings.h"
 #include "map/map_window.h"
 #include "map/plan_view.h"
 #include "platform/save_file.h"
@@ -287,6 +288,22 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(form->DirectionEdit->text(), QStringLiteral("247,5"));
     QCOMPARE(form->StepEdit->text(), QStringLiteral("20"));
     QCOMPARE(form->LevelsEdit->text(), QStringLiteral("0,5; 1"));
+  }
+
+  // Sources kept in the file so far apart that the doubles cannot span them: the window
+  // opens and paints its map blank, with no text at a place that is not a number.
+  void sourcesBeyondDrawingLeaveTheMapBlank() {
+    mirtal::MapSettings m = mirtal::DefaultMapSettings(262, 218, 457);
+    m.request.sources.push_back(m.request.sources[0]);
+    m.request.sources[0].X = 1e308;
+    m.request.sources[1].X = -1e308;
+    mirtal::WriteMapSettings(MapFile().toStdString(), m);
+    auto form = Open();
+    QCOMPARE(form->SourcesGrid->rowCount(), 2);
+    QImage image(form->MapView->viewport()->size(), QImage::Format_RGB32);
+    form->MapView->viewport()->render(&image);
+    QVERIFY(form->MapView->Layout().texts.empty());
+    QVERIFY(errors_->Messages().isEmpty());
   }
 
   void aDamagedFileGivesTheDefaults() {
