@@ -70,6 +70,7 @@ class TitleBlock {
     rows_.emplace_back(QStringLiteral("Дата:"), report.date.toString(QStringLiteral("dd.MM.yyyy")));
     const QFontMetricsF metrics(font_, device_);
     pad_ = metrics.height() * 0.3;
+    pen_ = std::max(1.0, pad_ / 4);
     for (const auto& row : rows_)
       captionWidth_ = std::max(captionWidth_, metrics.horizontalAdvance(row.first));
   }
@@ -88,11 +89,10 @@ class TitleBlock {
     painter.save();
     const double valueLeft = at.x() + captionWidth_ + 3 * pad_;
     // The frame's pen inside the block, so no edge of it falls off a picture.
-    const double pen = std::max(1.0, pad_ / 4);
     const QRectF frame =
-        QRectF(at, QSizeF(width_, Height())).adjusted(pen / 2, 0, -pen / 2, -pen / 2);
+        QRectF(at, QSizeF(width_, Height())).adjusted(pen_ / 2, 0, -pen_ / 2, -pen_ / 2);
     painter.setBrush(Qt::white);
-    painter.setPen(QPen(Qt::black, pen));
+    painter.setPen(QPen(Qt::black, pen_));
     painter.drawRect(frame);
     double y = at.y();
     auto across = [&](const QString& text, const QFont& font) {
@@ -109,7 +109,7 @@ class TitleBlock {
       const double h = RowHeight(value);
       painter.drawText(QRectF(at.x() + pad_, y + pad_, captionWidth_, h - 2 * pad_),
                        Qt::AlignLeft | Qt::AlignTop, caption);
-      painter.drawText(QRectF(valueLeft, y + pad_, frame.right() - pad_ - valueLeft, h - 2 * pad_),
+      painter.drawText(QRectF(valueLeft, y + pad_, ValueWidth(), h - 2 * pad_),
                        Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, value);
       y += h;
       painter.drawLine(QPointF(at.x(), y), QPointF(frame.right(), y));
@@ -127,8 +127,9 @@ class TitleBlock {
         .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text)
         .height();
   }
+  double ValueWidth() const { return width_ - captionWidth_ - 4 * pad_ - pen_; }
   double RowHeight(const QString& value) const {
-    return Wrapped(value, font_, width_ - captionWidth_ - 4 * pad_) + 2 * pad_;
+    return Wrapped(value, font_, ValueWidth()) + 2 * pad_;
   }
 
   QFont font_, bold_;
@@ -137,6 +138,7 @@ class TitleBlock {
   QString heading_, note_;
   std::vector<std::pair<QString, QString>> rows_;
   double pad_ = 0;
+  double pen_ = 1;
   double captionWidth_ = 0;
 };
 
