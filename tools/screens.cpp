@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -91,7 +93,8 @@ void CalculateMap(mirtal::MapWindow* form) {
   QApplication::processEvents();
 }
 
-// The computed map with its defaults, then with three sources of the site.
+// The computed map with its defaults, then with three sources of the site under every wind
+// and under a west wind.
 void MapShots() {
   mirtal::MapWindow form;
   form.Show();
@@ -111,9 +114,21 @@ void MapShots() {
   form.SourcesGrid->item(0, 7)->setText(QStringLiteral("20"));
   form.SourcesGrid->item(0, 0)->setText(QStringLiteral("Труба цеха"));
   CalculateMap(&form);
-  // Zoomed in on the plan and 150 m around it, as the wheel does; the plan's y runs north.
-  form.MapView->fitInView(QRectF(-150, -457 - 150, 524 + 300, 457 + 300), Qt::KeepAspectRatio);
   Save(&form, QStringLiteral("map-three-sources"));
+
+  // The sources by the names they are added with, the wind from the west.
+  const char* west[][8] = {
+      {"Источник 1", "262,5", "238,5", "10", "0,5", "4", "100", "40"},
+      {"Источник 2", "150", "330", "25", "1,2", "7", "140", "30"},
+      {"Источник 3", "330", "250", "12", "0,6", "5", "60", "30"},
+  };
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 8; ++c)
+      form.SourcesGrid->item(r, c)->setText(QString::fromUtf8(west[r][c]));
+  form.OneDirectionButton->setChecked(true);
+  form.DirectionEdit->setText(QStringLiteral("270"));
+  CalculateMap(&form);
+  Save(&form, QStringLiteral("map-west-wind"));
   form.close();
 }
 

@@ -1,6 +1,7 @@
 #include "map/map_window.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -94,7 +95,6 @@ MapWindow::MapWindow(QWidget* parent) : TForm(parent) {
   Fill(loaded.settings);
   StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_);
   ShowPlanAndSources(loaded.settings);
-  MapView->ShowAll();
   // The least size is settled once, before the window first shows; texts that come and go
   // later do not move it.
   outer->setSizeConstraint(QLayout::SetNoConstraint);
@@ -395,18 +395,22 @@ void MapWindow::Finish(MapOutcome outcome) {
   const int j = static_cast<int>(f.maxNode / g.nx);
   const PlanPoint at{g.X(i), g.Y(j)};
   const double share = f.max / outcome.pdk;
+  // Read at a glance: four significant digits, each unit kept on the line of its figure.
   const QString took =
-      QStringLiteral(" Расчёт занял %1 с.").arg(ShownNumber(RoundScaled(1000, outcome.seconds)));
+      QStringLiteral(" Расчёт занял %1.")
+          .arg(WithUnit(ShownRounded(RoundScaled(1000, outcome.seconds)), QStringLiteral("с")));
   std::optional<MapMaximum> maximum;
   if (f.max > 0) {
     resultText_ =
-        QStringLiteral(
-            "«%1»: максимум %2 мг/м³ (%3 ПДК) в точке x = %4 м, y = %5 м при ветре %6° и %7 м/с.")
-            .arg(usedPollutant_, ShownNumber(f.max), ShownNumber(share), ShownNumber(at.x),
-                 ShownNumber(at.y), ShownNumber(RoundScaled(10, f.maxDirection)),
-                 ShownNumber(RoundScaled(1000, f.maxSpeed))) +
+        QStringLiteral("«%1»: максимум %2 (%3) в точке %4, %5 при ветре %6 и %7.")
+            .arg(usedPollutant_, WithUnit(ShownRounded(f.max), QStringLiteral("мг/м³")),
+                 WithUnit(ShownRounded(share), QStringLiteral("ПДК")),
+                 Equation(QStringLiteral("x"), WithUnit(ShownRounded(at.x), QStringLiteral("м"))),
+                 Equation(QStringLiteral("y"), WithUnit(ShownRounded(at.y), QStringLiteral("м"))),
+                 ShownRounded(RoundScaled(10, f.maxDirection)) + u'°',
+                 WithUnit(ShownRounded(f.maxSpeed), QStringLiteral("м/с"))) +
         took;
-    maximum = MapMaximum{at, QStringLiteral("%1 мг/м³").arg(ShownRounded(f.max))};
+    maximum = MapMaximum{at, WithUnit(ShownRounded(f.max), QStringLiteral("мг/м³"))};
   } else {
     resultText_ =
         QStringLiteral("«%1»: концентрация во всех узлах равна 0.").arg(usedPollutant_) + took;
@@ -427,8 +431,8 @@ void MapWindow::Finish(MapOutcome outcome) {
   ResultLabel->setText(resultText_);
   ShowPlanAndSources(used_);
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
+  // The view stays where the user put it.
   MapView->SetMap(outcome.levels, maximum, extent);
-  MapView->ShowAll();
   outcome_ = std::move(outcome);
 }
 
@@ -462,12 +466,17 @@ void MapWindow::hideEvent(QHideEvent* event) {
 }
 
 void MapWindow::ShowPointer(double x, double y) {
-  QString text = QStringLiteral("x = %1 м, y = %2 м")
-                     .arg(ShownNumber(RoundScaled(10, x)), ShownNumber(RoundScaled(10, y)));
+  // The place to a tenth of a metre, at most four digits of it.
+  QString text = Equation(QStringLiteral("x"),
+                          WithUnit(ShownRounded(RoundScaled(10, x)), QStringLiteral("м"))) +
+                 QStringLiteral(", ") +
+                 Equation(QStringLiteral("y"),
+                          WithUnit(ShownRounded(RoundScaled(10, y)), QStringLiteral("м")));
   if (outcome_) {
     if (const auto c = FieldAt(outcome_->field, x, y)) {
-      text += QStringLiteral(": %1 мг/м³ (%2 ПДК)")
-                  .arg(ShownRounded(*c), ShownRounded(*c / outcome_->pdk));
+      text += QStringLiteral(": %1 (%2)")
+                  .arg(WithUnit(ShownRounded(*c), QStringLiteral("мг/м³")),
+                       WithUnit(ShownRounded(*c / outcome_->pdk), QStringLiteral("ПДК")));
     }
   }
   StatusLabel->setText(text);
@@ -502,11 +511,7 @@ void MapWindow::ExportClick() {
 }
 
 void MapWindow::ExportPng(const QString& path) {
-  QWidget* area = MapView->viewport();
-  QImage image(area->size() * 2, QImage::Format_RGB32);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::white);
-  area->render(&image);
+  const QImage image = MapImage(Report(), *MapView);
   SaveFile(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
 }
 
@@ -519,16 +524,23 @@ void MapWindow::ExportCsv(const QString& path) {
   });
 }
 
-void MapWindow::ExportPdf(const QString& path) {
+MapReport MapWindow::Report() const {
   MapReport report;
   report.title = windowTitle();
+  report.site = SiteName();
   report.pollutant = outcome_ ? usedPollutant_ : PollutantName();
   report.request = (outcome_ ? used_ : SettingsInFields()).request;
   if (outcome_) {
     report.result = resultText_;
     report.pdk = outcome_->pdk;
   }
-  SaveFile(path, [&](QIODevice& file) { return WriteMapPdf(report, *MapView, file); });
+  report.date = QDate::currentDate();
+  return report;
+}
+
+void MapWindow::ExportPdf(const QString& path) {
+  const MapReport report = Report();
+  SaveFile(path, [&](QIODevice& file) { return WriteMapPdf(report, MapView->Picture(), file); });
 }
 
 }  // namespace mirtal

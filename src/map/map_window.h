@@ -30,6 +30,8 @@ class QTableWidget;
 
 namespace mirtal {
 
+struct MapReport;
+
 // A finished map: the field with its isolines and what it was calculated for.
 struct MapOutcome {
   ConcentrationField field;
@@ -138,6 +140,8 @@ class MapWindow final : public TForm {
   void ShowStopped();
   void ShowPointer(double x, double y);
   QString PollutantName() const;
+  // What the exports say beside the map.
+  MapReport Report() const;
 
   QImage plan_;
   QString planNotice_;

@@ -12,7 +12,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +23,11 @@
 #include <vector>
 
 #include "map/map_export.h"
+#include "map/map_labels.h"
+#include "map/map_picture.h"
+#include "map/map_settings.h"
 #include "map/map_window.h"
+#include "map/plan_view.h"
 #include "platform/save_file.h"
 #include "store/ini_file.h"
 #include "store/numbers.h"
@@ -51,6 +58,38 @@ QString Cell(const MapWindow& form, int row, int column) {
 
 void SetCell(MapWindow& form, int row, int column, const QString& text) {
   form.SourcesGrid->item(row, column)->setText(text);
+}
+
+// A figure as the window shows it: four significant digits, then its unit after a no-break
+// space, a word joiner after the unit's slash.
+QString Shown(double v, const QString& unit) {
+  QString u = unit;
+  u.replace(u'/', QStringLiteral("/\u2060"));
+  return Q(mirtal::RoundedText(v, 4, ',')) + QChar(0x00A0) + u;
+}
+
+// Turns the wheel over the middle of the map by `steps` notches, forward zooming in.
+void Wheel(mirtal::PlanView& view, int steps) {
+  const QPointF at = QRectF(view.viewport()->rect()).center();
+  QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view.viewport(), &event);
+}
+
+// Drags the map by `by` pixels with the left button, as a hand pans it.
+void Drag(mirtal::PlanView& view, QPoint by) {
+  const QPoint from = view.viewport()->rect().center();
+  QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, from);
+  for (int k = 1; k <= 4; ++k) QTest::mouseMove(view.viewport(), from + by * k / 4);
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, from + by);
+}
+
+// Whether the frame of the view holds the whole of `plan` (metres).
+bool Holds(const mirtal::MapLayout& layout, const mirtal::MapPlacement& placement,
+           const QRectF& plan) {
+  const QRectF on(placement.ToPainter({plan.left(), plan.bottom()}),
+                  placement.ToPainter({plan.right(), plan.top()}));
+  return layout.inside.contains(on);
 }
 
 }  // namespace
@@ -175,14 +214,18 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(outcome.levels[4].onePdk);
     const mirtal::PlanPoint at{grid.X(static_cast<int>(expected.maxNode % grid.nx)),
                                grid.Y(static_cast<int>(expected.maxNode / grid.nx))};
-    QVERIFY2(form->ResultLabel->text().startsWith(
-                 QStringLiteral("«пыль гипсовая»: максимум %1 мг/м³ (%2 ПДК) в точке x = %3 м, y = "
-                                "%4 м при ветре ")
-                     .arg(Q(mirtal::NumberText(expected.max, ',')),
-                          Q(mirtal::NumberText(expected.max / 0.15, ',')),
-                          Q(mirtal::NumberText(at.x, ',')), Q(mirtal::NumberText(at.y, ',')))),
-             qPrintable(form->ResultLabel->text()));
-    QVERIFY(form->ResultLabel->text().endsWith(QStringLiteral(" с.")));  // every line closes
+    // Four significant digits of each figure, which the CSV has in full.
+    QVERIFY2(
+        form->ResultLabel->text().startsWith(
+            QStringLiteral("«пыль гипсовая»: максимум %1 (%2) в точке x\u00A0=\u00A0%3, "
+                           "y\u00A0=\u00A0%4 при ветре %5° и %6. Расчёт занял ")
+                .arg(Shown(expected.max, "мг/м³"), Shown(expected.max / 0.15, "ПДК"),
+                     Shown(at.x, "м"), Shown(at.y, "м"),
+                     Q(mirtal::RoundedText(mirtal::RoundScaled(10, expected.maxDirection), 4, ',')),
+                     Shown(expected.maxSpeed, "м/с"))),
+        qPrintable(form->ResultLabel->text()));
+    QCOMPARE(Shown(expected.max, "мг/м³"), QStringLiteral("0,3785\u00A0мг/\u2060м³"));
+    QVERIFY(form->ResultLabel->text().endsWith(QStringLiteral("\u00A0с.")));  // every line closes
     QCOMPARE(folder_->StoreBytes(), store);
     QCOMPARE(Q(mirtal::IniFile(MapFile().toStdString()).Read("Sources", "Count")),
              QStringLiteral("1"));
@@ -198,7 +241,7 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(form->Outcome()->field.grid.Nodes() <= 4e6);
     QVERIFY(form->Outcome()->field.grid.Nodes() > 3.9e6);
     QVERIFY2(form->ResultLabel->text().endsWith(
-                 QStringLiteral(" с. Изолинии 0,0001; 0,001 ПДК доходят до края расчётной "
+                 QStringLiteral("\u00A0с. Изолинии 0,0001; 0,001 ПДК доходят до края расчётной "
                                 "области.")),
              qPrintable(form->ResultLabel->text()));
   }
@@ -238,6 +281,22 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(form->DirectionEdit->text(), QStringLiteral("247,5"));
     QCOMPARE(form->StepEdit->text(), QStringLiteral("20"));
     QCOMPARE(form->LevelsEdit->text(), QStringLiteral("0,5; 1"));
+  }
+
+  // Sources kept in the file so far apart that the doubles cannot span them: the window
+  // opens and paints its map blank, with no text at a place that is not a number.
+  void sourcesBeyondDrawingLeaveTheMapBlank() {
+    mirtal::MapSettings m = mirtal::DefaultMapSettings(262, 218, 457);
+    m.request.sources.push_back(m.request.sources[0]);
+    m.request.sources[0].X = 1e308;
+    m.request.sources[1].X = -1e308;
+    mirtal::WriteMapSettings(MapFile().toStdString(), m);
+    auto form = Open();
+    QCOMPARE(form->SourcesGrid->rowCount(), 2);
+    QImage image(form->MapView->viewport()->size(), QImage::Format_RGB32);
+    form->MapView->viewport()->render(&image);
+    QVERIFY(form->MapView->Layout().texts.empty());
+    QVERIFY(errors_->Messages().isEmpty());
   }
 
   void aDamagedFileGivesTheDefaults() {
@@ -552,7 +611,7 @@ class ConcentrationMapWindowTest : public QObject {
     Calculate(*form);
     QVERIFY(errors_->Messages().isEmpty());
     QCOMPARE(form->DirectionEdit->text(), QStringLiteral("270"));
-    QVERIFY2(form->ResultLabel->text().contains(QStringLiteral(" при ветре 270° и 2 м/с.")),
+    QVERIFY2(form->ResultLabel->text().contains(QStringLiteral(" при ветре 270° и 2\u00A0м/\u2060с.")),
              qPrintable(form->ResultLabel->text()));
     QVERIFY(FileBytes(MapFile()).contains("\r\nDirection=270\r\n"));
     QCOMPARE(form->Outcome()->field.maxDirection, 270.0);
@@ -696,9 +755,18 @@ class ConcentrationMapWindowTest : public QObject {
     QTest::mouseMove(area, middle);
     const QPointF plan = form->MapView->mapToScene(middle);
     const double c = *mirtal::FieldAt(form->Outcome()->field, plan.x(), -plan.y());
-    QVERIFY2(form->StatusLabel->text().endsWith(QStringLiteral(": %1 мг/м³ (%2 ПДК)")
-                                                    .arg(Q(mirtal::RoundedText(c, 4, ',')),
-                                                         Q(mirtal::RoundedText(c / 0.15, 4, ',')))),
+    QVERIFY(c > 0);
+    // The place to a tenth of a metre, the concentration and its share of the ПДК.
+    QCOMPARE(form->StatusLabel->text(),
+             QStringLiteral("x\u00A0=\u00A0%1, y\u00A0=\u00A0%2: %3 (%4)")
+                 .arg(Shown(mirtal::RoundScaled(10, plan.x()), "м"),
+                      Shown(mirtal::RoundScaled(10, -plan.y()), "м"), Shown(c, "мг/м³"),
+                      Shown(c / 0.15, "ПДК")));
+    // Off the calculated area there is only the place.
+    form->MapView->centerOn(1e6, 0);
+    QTest::mouseMove(area, middle + QPoint(1, 0));
+    QVERIFY2(form->StatusLabel->text().startsWith(QStringLiteral("x\u00A0=\u00A0")) &&
+                 !form->StatusLabel->text().contains(u':'),
              qPrintable(form->StatusLabel->text()));
   }
 
@@ -842,16 +910,28 @@ class ConcentrationMapWindowTest : public QObject {
     }
   }
 
+  // The picture is the view, with the title block under it; when the view leaves out part of
+  // what was calculated, the block says so in a line of its own.
   void exportsAPicture() {
     auto form = Open();
     form->resize(1000, 700);
     Calculate(*form);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("karta.png"));
-    form->ExportPng(path);
-    const QImage image(path);
-    QCOMPARE(image.size(), form->MapView->viewport()->size() * 2);
+    const QString part = dir.filePath(QStringLiteral("karta.png"));
+    const QString whole = dir.filePath(QStringLiteral("whole.png"));
+    form->ExportPng(part);
+    Wheel(*form->MapView, -12);
+    QVERIFY(Holds(form->MapView->Layout(), form->MapView->Placement(),
+                  form->MapView->Picture().Whole()));
+    form->ExportPng(whole);
     QVERIFY(errors_->Messages().isEmpty());
+    const QSize view = form->MapView->viewport()->size() * 2;  // at twice its pixels
+    const QImage image(part);
+    QCOMPARE(image.width(), view.width());
+    QVERIFY(image.height() > view.height() + 100);
+    const int line = QFontMetrics(form->MapView->font()).height();
+    const int more = image.height() - QImage(whole).height();
+    QVERIFY2(more >= 2 * line && more <= 2 * 3 * line, qPrintable(QString::number(more)));
   }
 
   void exportsAOnePageReport() {
@@ -870,11 +950,199 @@ class ConcentrationMapWindowTest : public QObject {
     QVERIFY(text.contains(QStringLiteral("Карта приземных концентраций: пыль гипсовая")));
     QVERIFY(text.contains(QStringLiteral("Дата: ") +
                           QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
-    const QString maximum = Q(mirtal::NumberText(form->Outcome()->field.max, ','));
-    QVERIFY2(text.contains(QStringLiteral("максимум ") + maximum), qPrintable(text));
+    const QString maximum = Q(mirtal::RoundedText(form->Outcome()->field.max, 4, ','));
+    QVERIFY2(text.contains(QStringLiteral("максимум ") + maximum + QStringLiteral(" мг/м³")),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Источник 1: X = 262,5 м, Y = 238,5 м, H = 10 м")));
-    QVERIFY(text.contains(QStringLiteral("Доли ПДК")));
     QVERIFY(text.contains(QStringLiteral("ПДК 0,15 мг/м³")));
+    // The title block: the site by its page's title, the method, the weather and the wind.
+    for (const char* row : {"Площадка: Характеристика строительной площадки", "Метод: ОНД-86",
+                            "Погода: Tv = 20 °C, A = 200, η = 1, F = 1",
+                            "Ветер: все направления, опасные скорости до u* = 7 м/с"})
+      QVERIFY2(text.contains(QString::fromUtf8(row)), row);
+    // On the map: the legend, the north arrow, the scale bar and the frame's axes.
+    for (const QString& part : {QStringLiteral("Доли ПДК"), QStringLiteral(" С "),
+                                QStringLiteral("x, м"), QStringLiteral("y, м")})
+      QVERIFY2(text.contains(part), qPrintable(part));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral(" [125]0* м "))));
+  }
+
+  // The sources under the names they are added with, the wind from the west: the 1 ПДК line
+  // passes beside the third source's name.
+  static void ThreeSourcesUnderAWestWind(MapWindow& form) {
+    form.AddSourceButton->click();
+    form.AddSourceButton->click();
+    const QStringList rows[] = {
+        {"Источник 1", "262,5", "238,5", "10", "0,5", "4", "100", "40"},
+        {"Источник 2", "150", "330", "25", "1,2", "7", "140", "30"},
+        {"Источник 3", "330", "250", "12", "0,6", "5", "60", "30"},
+    };
+    for (int row = 0; row < 3; ++row)
+      for (int c = 0; c < mirtal::kSourceColumns; ++c) SetCell(form, row, c, rows[row][c]);
+    form.OneDirectionButton->setChecked(true);
+    form.DirectionEdit->setText(QStringLiteral("270"));
+  }
+
+  void theFirstViewFitsThePlanAndItsSources() {
+    auto form = Open();
+    form->resize(1180, 760);
+    ThreeSourcesUnderAWestWind(*form);
+    SetCell(*form, 2, mirtal::SourceColumn::kX, QStringLiteral("700"));  // off the plan
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    const mirtal::PlanView& view = *form->MapView;
+    QVERIFY(!view.UserMoved());
+    const mirtal::MapPlacement placement = view.Placement();
+    const mirtal::MapLayout layout = view.Layout();
+    const QRectF fitted = view.Picture().PlanAndSources();
+    QCOMPARE(fitted, QRectF(0, 0, 700, 457));
+    QVERIFY(Holds(layout, placement, fitted));
+    // Filling the frame across or up, not a speck in the calculated area.
+    const double across = fitted.width() / placement.metresPerUnit / layout.inside.width();
+    const double up = fitted.height() / placement.metresPerUnit / layout.inside.height();
+    QVERIFY2(std::max(across, up) > 0.9, qPrintable(QString::number(std::max(across, up))));
+    QVERIFY(!Holds(layout, placement, view.Picture().extent));
+    QCOMPARE(layout.sources.size(), std::size_t{3});
+  }
+
+  void aNewCalculationKeepsTheViewTheUserSet() {
+    auto form = Open();
+    form->resize(1000, 700);
+    Calculate(*form);
+    mirtal::PlanView& view = *form->MapView;
+    const double fitted = view.Placement().metresPerUnit;
+    Wheel(view, 3);
+    Drag(view, QPoint(-120, 80));
+    QVERIFY(view.UserMoved());
+    const mirtal::MapPlacement set = view.Placement();
+    QCOMPARE(set.metresPerUnit, fitted / std::pow(1.25, 3));
+    // A coarser grid and another wind give another calculated area.
+    const QRectF before = view.Picture().extent;
+    form->StepEdit->setText(QStringLiteral("20"));
+    form->OneDirectionButton->setChecked(true);
+    form->DirectionEdit->setText(QStringLiteral("90"));
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    QVERIFY(view.Picture().extent != before);
+    const mirtal::MapPlacement after = view.Placement();
+    QCOMPARE(after.metresPerUnit, set.metresPerUnit);
+    QVERIFY(std::hypot(after.centre.x - set.centre.x, after.centre.y - set.centre.y) <=
+            set.metresPerUnit);  // to the pixel
+    // Nor does resizing the window undo it.
+    form->resize(1100, 720);
+    QCOMPARE(view.Placement().metresPerUnit, set.metresPerUnit);
+  }
+
+  // Every text of the map, in the window's view and in the whole calculated area as the
+  // report draws it: 1 ПДК labelled "ПДК", no text over another, nor over a marker, the
+  // legend or the scale bar, nor past the frame; in the view, every level long enough on
+  // the screen is labelled.
+  void theIsolineLabelsCoverNoNameAndNoMarker() {
+    auto form = Open();
+    form->resize(1180, 760);
+    ThreeSourcesUnderAWestWind(*form);
+    Calculate(*form);
+    QVERIFY(errors_->Messages().isEmpty());
+    const mirtal::PlanView& view = *form->MapView;
+    const mirtal::MapPlacement whole = mirtal::FitPlacement(
+        QRectF(view.viewport()->rect()), view.Picture().Whole(), 1, view.font(), view.viewport());
+    const std::pair<const char*, mirtal::MapLayout> layouts[] = {
+        {"view", view.Layout()},
+        {"whole", mirtal::LayOutMap(view.Picture(), whole, view.viewport())}};
+    for (const auto& [which, layout] : layouts) {
+      QStringList names, levels;
+      const mirtal::LabelBox frame = mirtal::UprightBox(
+          layout.inside.left(), layout.inside.top(), layout.inside.width(), layout.inside.height());
+      for (std::size_t k = 0; k < layout.texts.size(); ++k) {
+        const mirtal::MapText& t = layout.texts[k];
+        const QString where = QStringLiteral("%1: %2").arg(QString::fromLatin1(which), t.text);
+        QVERIFY2(mirtal::Inside(t.box, frame), qPrintable(where));
+        for (const mirtal::LabelBox& mark : layout.marks)
+          QVERIFY2(!mirtal::Overlap(t.box, mark), qPrintable(where));
+        for (std::size_t m = 0; m < k; ++m)
+          QVERIFY2(!mirtal::Overlap(t.box, layout.texts[m].box),
+                   qPrintable(where + QStringLiteral(" over ") + layout.texts[m].text));
+        if (t.kind == mirtal::MapText::kLevel) levels << t.text;
+        if (t.kind == mirtal::MapText::kSource) names << t.text;
+      }
+      QCOMPARE(names, (QStringList{QStringLiteral("Источник 1"), QStringLiteral("Источник 2"),
+                                   QStringLiteral("Источник 3")}));
+      QVERIFY(levels.contains(QStringLiteral("ПДК")));
+      QVERIFY(!levels.contains(QStringLiteral("1")));
+    }
+    const mirtal::MapLayout& shown = layouts[0].second;
+    const QFontMetricsF metrics(view.font(), view.viewport());
+    for (std::size_t k = 0; k < shown.lines.size(); ++k) {
+      const mirtal::MapLevel& level = view.Levels()[k];
+      double longest = 0;
+      for (const auto& line : shown.lines[k]) {
+        double length = 0;
+        for (std::size_t i = 1; i < line.size(); ++i)
+          if (shown.inside.contains(QPointF(line[i].x, line[i].y)))
+            length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+        longest = std::max(longest, length);
+      }
+      const QString text =
+          level.onePdk ? QStringLiteral("ПДК") : Q(mirtal::NumberText(level.share, ','));
+      const bool labelled =
+          std::any_of(shown.texts.begin(), shown.texts.end(), [&](const mirtal::MapText& t) {
+            return t.kind == mirtal::MapText::kLevel && t.text == text;
+          });
+      QVERIFY2(labelled || longest < 4 * metrics.horizontalAdvance(text), qPrintable(text));
+    }
+  }
+
+  // No line of the result breaks a figure from its unit, nor a unit at its slash, at any
+  // width the window may have.
+  void unitsStayWithTheirFigures() {
+    auto form = Open();
+    Calculate(*form);
+    const QString text = form->ResultLabel->text();
+    static const QRegularExpression quantity(
+        QStringLiteral("[-\\d,]+\\x{00A0}(мг/\\x{2060}м³|м/\\x{2060}с|м|с|ПДК)"));
+    std::vector<std::pair<int, int>> spans;
+    for (auto it = quantity.globalMatch(text); it.hasNext();) {
+      const auto match = it.next();
+      spans.emplace_back(match.capturedStart(), match.capturedEnd());
+    }
+    QCOMPARE(spans.size(), std::size_t{6});  // the maximum, its share, x, y, the speed, the time
+    for (int width = 60; width <= 700; width += 7) {
+      QTextLayout layout(text, form->ResultLabel->font());
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        for (const auto& [from, to] : spans)
+          QVERIFY2(
+              start <= from || start >= to,
+              qPrintable(QStringLiteral("%1 px: «%2»").arg(width).arg(text.mid(from, to - from))));
+      }
+      layout.endLayout();
+    }
+  }
+
+  // Zoomed in on one source, the report still draws every source and the whole area.
+  void theReportShowsTheWholeCalculatedArea() {
+    auto form = Open();
+    form->resize(1000, 700);
+    ThreeSourcesUnderAWestWind(*form);
+    SetCell(*form, 1, mirtal::SourceColumn::kName, QStringLiteral("Котельная"));
+    SetCell(*form, 1, mirtal::SourceColumn::kX, QStringLiteral("-600"));
+    Calculate(*form);
+    Wheel(*form->MapView, 6);
+    const mirtal::MapLayout shown = form->MapView->Layout();
+    QVERIFY(std::none_of(shown.texts.begin(), shown.texts.end(),
+                         [](const auto& t) { return t.text == QStringLiteral("Котельная"); }));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("karta.pdf"));
+    form->ExportPdf(path);
+    QVERIFY(errors_->Messages().isEmpty());
+    QSKIP_WITHOUT_POPPLER();
+    const QString text = Run(MIRTAL_PDFTOTEXT, {path, QStringLiteral("-")}).simplified();
+    // Once on the map, once in the list of sources.
+    QCOMPARE(text.count(QStringLiteral("Котельная")), 2);
+    QCOMPARE(text.count(QStringLiteral("Источник 3")), 2);
+    QVERIFY(!text.contains(QStringLiteral("часть")));
   }
 
   void aRefusedExportSaysSoAndLeavesNoFile_data() {
