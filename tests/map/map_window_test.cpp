@@ -1138,7 +1138,7 @@ class ConcentrationMapWindowTest : public QObject {
     form->ExportPdf(path);
     QVERIFY(errors_->Messages().isEmpty());
     QSKIP_WITHOUT_POPPLER();
-    const QString text = Run(MIRTAL_PDFTOTEXT, {path, QStringLiteral("-")}).simplified();
+    const QString text = mirtal::test::PdfText(path).simplified();
     // Once on the map, once in the list of sources.
     QCOMPARE(text.count(QStringLiteral("Котельная")), 2);
     QCOMPARE(text.count(QStringLiteral("Источник 3")), 2);
