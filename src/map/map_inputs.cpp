@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "store/error.h"
-#include "store/numbers.h"
+#include "core/error.h"
+#include "core/numbers.h"
 
 namespace mirtal {
 

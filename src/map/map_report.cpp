@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "core/numbers.h"
 #include "map/plan_view.h"
 #include "map/shown_number.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

@@ -3,10 +3,10 @@
 #include <system_error>
 #include <utility>
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "dispersion/dispersion.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

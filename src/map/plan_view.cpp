@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numbers.h"
 #include "platform/controls.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "store/error.h"
+#include "core/error.h"
 
 namespace mirtal {
 namespace {

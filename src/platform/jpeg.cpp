@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "core/error.h"
+#include "core/shared_library.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/preload.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/shared_library.h"
 
 namespace mirtal {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "store/cp1251.h"
-#include "store/error.h"
+#include "core/cp1251.h"
+#include "core/error.h"
 #include "store/store_file.h"
 
 namespace mirtal {
@@ -159,15 +159,6 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
     return content;
   });
   if (!written) throw refused();
-}
-
-std::string PathUtf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::filesystem::path ProgramFolder() { return g_programFolder; }

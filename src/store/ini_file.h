@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// PathUtf8 and PathFromUtf8, with which the store's users write its paths as text.
+#include "core/file.h"
+
 namespace mirtal {
 
 // An INI file read and written the way the Windows profile functions do it. The
@@ -45,10 +48,6 @@ inline constexpr std::chrono::milliseconds kLockWait{5000};
 // Runs again and again while a write waits for that lock, so that the windows keep
 // painting meanwhile; nothing runs by default. Set before the first write.
 void SetLockWaitHook(std::function<void()> hook);
-
-// A path as UTF-8 text, and a path from UTF-8 text, on every system.
-std::string PathUtf8(const std::filesystem::path& path);
-std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // The folder of the executable, where the source table and the pictures live; setting
 // it makes it the data folder too.

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/error.h"
 #include "platform/controls.h"
 #include "platform/program_folder.h"
-#include "store/error.h"
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/qtest_extra.h"

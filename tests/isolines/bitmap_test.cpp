@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/error.h"
 #include "isolines/bmp_writer.h"
 #include "platform/bitmap.h"
-#include "store/error.h"
 #include "support/thrown_message.h"
 
 using mirtal::test::BmpFile;

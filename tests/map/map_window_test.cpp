@@ -20,11 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/numbers.h"
 #include "map/map_export.h"
 #include "map/map_window.h"
 #include "platform/save_file.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/qtest_extra.h"
 #include "support/window_test_support.h"
 

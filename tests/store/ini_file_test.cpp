@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"
