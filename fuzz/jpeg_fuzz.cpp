@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/error.h"
 #include "platform/jpeg.h"
 #include "scratch_file.h"
-#include "store/error.h"
 #include "store/ini_file.h"
 
 namespace {

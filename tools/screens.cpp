@@ -17,6 +17,7 @@
 #include "app/main_menu.h"
 #include "app/site_window.h"
 #include "app/startup.h"
+#include "core/numbers.h"
 #include "damage/damage_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
@@ -28,7 +29,6 @@
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "summary/summary_window.h"
 
 namespace {

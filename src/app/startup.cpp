@@ -13,6 +13,7 @@
 #include "app/linux_startup.h"
 #include "app/main_menu.h"
 #include "app/site_window.h"
+#include "core/numbers.h"
 #include "damage/damage_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
@@ -26,7 +27,6 @@
 #include "platform/store_wait.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
-#include "store/numbers.h"
 #include "summary/summary_window.h"
 
 // The windows whose creation does something a user meets at start-up are built

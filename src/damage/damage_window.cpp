@@ -1,10 +1,10 @@
 #include "damage/damage_window.h"
 
+#include "core/numbers.h"
 #include "damage/dump_damage.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm5> Form5;
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "core/numbers.h"
 #include "dispersion/concentration_figures.h"
 #include "platform/controls.h"
 #include "platform/edit.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm7> Form7;
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "store/error.h"
-#include "store/fault.h"
+#include "core/error.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/numbers.h"
 #include "emissions/source_catalogue.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm3> Form3;
 

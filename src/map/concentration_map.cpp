@@ -39,8 +39,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/fault.h"
 #include "map/prepared_scan.h"
-#include "store/fault.h"
 
 namespace mirtal {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "store/fault.h"
-#include "store/numbers.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 
 namespace mirtal {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "store/error.h"
-#include "store/numbers.h"
+#include "core/error.h"
+#include "core/numbers.h"
 
 namespace mirtal {
 

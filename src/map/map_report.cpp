@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/numbers.h"
 #include "map/map_picture.h"
 #include "map/plan_view.h"
 #include "map/shown_number.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

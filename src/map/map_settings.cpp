@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "dispersion/dispersion.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

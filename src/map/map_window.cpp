@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "isolines/isolines.h"
 #include "map/contours.h"
 #include "map/map_export.h"
@@ -27,9 +29,7 @@
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/save_file.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "store/results_store.h"
 
 namespace mirtal {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/fault.h"
 #include "dispersion/dispersion.h"
-#include "store/fault.h"
 
 namespace mirtal {
 

@@ -2,9 +2,9 @@
 
 #include <QString>
 
+#include "core/numbers.h"
 #include "map/map_export.h"
 #include "platform/controls.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 

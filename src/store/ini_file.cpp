@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "store/cp1251.h"
-#include "store/error.h"
+#include "core/cp1251.h"
+#include "core/error.h"
 #include "store/store_file.h"
 
 namespace mirtal {
@@ -209,15 +209,6 @@ void IniFile::WriteWhole(const std::vector<IniSection>& sections) {
   const std::string content = Joined(lines);
   if (store_file::ReadCurrent(path_) == content) return;
   Replace(path_, [&](const std::string&) { return content; });
-}
-
-std::string PathUtf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::filesystem::path ProgramFolder() { return g_programFolder; }

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+// PathUtf8 and PathFromUtf8, with which the store's users write its paths as text.
+#include "core/file.h"
+
 namespace mirtal {
 
 // A section's entries, key and value, in their order.
@@ -67,10 +70,6 @@ inline constexpr std::chrono::milliseconds kLockWait{5000};
 // Runs again and again while a write waits for that lock, so that the windows keep
 // painting meanwhile; nothing runs by default. Set before the first write.
 void SetLockWaitHook(std::function<void()> hook);
-
-// A path as UTF-8 text, and a path from UTF-8 text, on every system.
-std::string PathUtf8(const std::filesystem::path& path);
-std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // The folder of the executable, where the source table and the pictures live; setting
 // it makes it the data folder too.

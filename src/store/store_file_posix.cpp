@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -150,5 +148,3 @@ bool ReplaceLocked(const fs::path& target,
 }
 
 }  // namespace mirtal::store_file
-
-#endif

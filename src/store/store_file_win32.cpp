@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
@@ -181,5 +179,3 @@ bool ReplaceLocked(const fs::path& target,
 }
 
 }  // namespace mirtal::store_file
-
-#endif

@@ -29,6 +29,7 @@
 #include "app/main_menu.h"
 #include "app/site_window.h"
 #include "app/startup.h"
+#include "core/cp1251.h"
 #include "damage/damage_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
@@ -38,7 +39,6 @@
 #include "platform/string_grid.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
-#include "store/cp1251.h"
 #include "summary/summary_window.h"
 #include "support/window_test_support.h"
 

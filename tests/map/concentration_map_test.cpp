@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "core/error.h"
 #include "dispersion/dispersion.h"
 #include "map/contours.h"
-#include "store/error.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "store/error.h"
-#include "store/numbers.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {

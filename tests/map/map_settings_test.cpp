@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
-#include "store/cp1251.h"
-#include "store/error.h"
+#include "core/cp1251.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 #include "support/held_lock.h"

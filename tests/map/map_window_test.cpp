@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/numbers.h"
 #include "map/map_export.h"
 #include "map/map_labels.h"
 #include "map/map_picture.h"
@@ -30,7 +31,6 @@
 #include "map/plan_view.h"
 #include "platform/save_file.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/poppler.h"
 #include "support/qt_files.h"
 #include "support/qtest_extra.h"

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/error.h"
 #include "platform/bitmap.h"
-#include "store/error.h"
 #include "support/bmp_writer.h"
 #include "support/qt_files.h"
 #include "support/thrown_message.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
+#include "core/error.h"
 #include "platform/chartfx.h"
-#include "store/error.h"
 #include "support/qtest_extra.h"
 
 class ChartfxTest : public QObject {

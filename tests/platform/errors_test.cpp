@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "core/error.h"
 #include "platform/errors.h"
 #include "platform/form.h"
-#include "store/error.h"
 #include "support/window_test_support.h"
 
 namespace {

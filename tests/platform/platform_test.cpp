@@ -18,13 +18,13 @@
 
 #include <memory>
 
+#include "core/error.h"
 #include "platform/edit.h"
 #include "platform/form.h"
 #include "platform/jpeg.h"
 #include "platform/locale.h"
 #include "platform/preload.h"
 #include "platform/string_grid.h"
-#include "store/error.h"
 #include "store/ini_file.h"
 #include "support/progressive_jpeg.h"
 #include "support/qtest_extra.h"

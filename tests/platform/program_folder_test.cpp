@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "core/error.h"
 #include "platform/controls.h"
 #include "platform/program_folder.h"
-#include "store/error.h"
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/qtest_extra.h"

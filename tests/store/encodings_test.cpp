@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "store/cp1251.h"
+#include "core/cp1251.h"
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"

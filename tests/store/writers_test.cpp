@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-#include "store/error.h"
+#include "core/error.h"
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"

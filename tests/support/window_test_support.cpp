@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QLineEdit>
 
+#include "core/numbers.h"
 #include "platform/errors.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/file_bytes.h"
 
 namespace mirtal::test {

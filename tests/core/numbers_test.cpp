@@ -1,11 +1,11 @@
-#include "store/numbers.h"
+#include "core/numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {

@@ -4,7 +4,7 @@
 #include <concepts>
 #include <type_traits>
 
-#include "store/error.h"
+#include "core/error.h"
 
 namespace mirtal {
 

@@ -1,4 +1,4 @@
-#include "store/fault.h"
+#include "core/fault.h"
 
 #include <cfenv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #if defined(MIRTAL_QUAD_MATH)
 #include <quadmath.h>
 
-#include "store/shared_library.h"
+#include "core/shared_library.h"
 #endif
 
 namespace mirtal {

@@ -1,4 +1,4 @@
-#include "store/shared_library.h"
+#include "core/shared_library.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #endif
 
-#include "store/ini_file.h"
+#include "core/file.h"
 
 namespace mirtal {
 

@@ -1,4 +1,4 @@
-#include "store/fault.h"
+#include "core/fault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "store/numbers.h"
+#include "core/numbers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,8 +9,8 @@
 #include <limits>
 #include <optional>
 
-#include "store/error.h"
-#include "store/fault.h"
+#include "core/error.h"
+#include "core/fault.h"
 
 namespace mirtal {
 namespace {
