@@ -128,12 +128,17 @@ class ConcentrationMapWindowTest : public QObject {
   }
 
   // A map so fine and with so many sources that it takes seconds on every core.
+  // Twelve emitting sources over the plan, every half metre, every speed up to 50 m/s: a run
+  // that takes seconds.
   static void MakeSlow(MapWindow& form) {
     form.StepEdit->setText(QStringLiteral("0,5"));
-    form.AddSourceButton->click();
-    form.AddSourceButton->click();
-    SetCell(form, 1, mirtal::SourceColumn::kX, QStringLiteral("100"));
-    SetCell(form, 2, mirtal::SourceColumn::kY, QStringLiteral("400"));
+    form.UStarEdit->setText(QStringLiteral("50"));
+    for (int row = 1; row < 12; ++row) {
+      form.AddSourceButton->click();
+      SetCell(form, row, mirtal::SourceColumn::kX, QString::number(40 * row));
+      SetCell(form, row, mirtal::SourceColumn::kY, QString::number(35 * row));
+      SetCell(form, row, mirtal::SourceColumn::kShare, QStringLiteral("10"));
+    }
   }
 
  private slots:
