@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/numbers.h"
 #include "dispersion/dispersion.h"
+#include "isolines/isolines.h"
 #include "map/pass_sources.h"
 #include "store/ini_file.h"
 
@@ -99,6 +100,9 @@ std::string Described(const std::string& key) {
   return key + " (" + what->second + ")";
 }
 
+// A line that a person wrote for people: a key that begins with ";".
+bool Comment(const IniLine& line) { return line.key.starts_with(';'); }
+
 std::string Folded(std::string key) {
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -113,7 +117,7 @@ class Section {
   explicit Section(const IniLinedSection* section) : section_(section) {
     if (!section) return;
     for (const IniLine& line : section->entries)
-      if (!line.value.empty()) entries_.emplace(Folded(line.key), &line);
+      if (!line.value.empty() && !Comment(line)) entries_.emplace(Folded(line.key), &line);
   }
 
   const IniLine* Find(const std::string& key) const {
@@ -256,6 +260,7 @@ class Loader {
         throw Error(file_ + ", строка " + std::to_string(s.line) + ": неизвестный раздел [" +
                     s.name + "].");
       for (const IniLine& line : s.entries) {
+        if (Comment(line)) continue;
         bool known = false;
         for (const std::string& key : *keys) known = known || Folded(key) == Folded(line.key);
         if (!known)
@@ -586,6 +591,11 @@ MapSettings DefaultMapSettings(double starX, double starY, int planWidth, int pl
   m.request.sources = {site};
   m.request.levels = kDefaultLevels;
   return m;
+}
+
+MapSettings ProgramDefaults(int planWidth, int planHeight, const PollutantValues& second) {
+  const isolines::Point centre = isolines::Centre(kPlanWidth, kPlanHeight);
+  return DefaultMapSettings(centre.x, centre.y, planWidth, planHeight, second);
 }
 
 PlanPoint StarOnPlan(const MapSettings& m) {

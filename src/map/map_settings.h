@@ -39,6 +39,10 @@ SiteSource SiteStackAt(std::string name, PlanPoint at);
 MapSettings DefaultMapSettings(double starX, double starY, int planWidth, int planHeight,
                                const PollutantValues& second = {});
 
+// The defaults the program starts from over a plan picture of that size: the star at the
+// centre that the isoline picture marks on its drawing area.
+MapSettings ProgramDefaults(int planWidth, int planHeight, const PollutantValues& second);
+
 // The plan's point under the middle of the star's pixel.
 PlanPoint StarOnPlan(const MapSettings& settings);
 

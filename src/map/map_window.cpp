@@ -21,7 +21,6 @@
 
 #include "core/error.h"
 #include "core/numbers.h"
-#include "isolines/isolines.h"
 #include "map/contours.h"
 #include "map/map_export.h"
 #include "map/map_report.h"
@@ -100,9 +99,7 @@ MapWindow::MapWindow(QWidget* parent) : TForm(parent) {
 
   LoadPlan();
   ReadStore();
-  const isolines::Point centre = isolines::Centre(kPlanWidth, kPlanHeight);
-  const MapSettings defaults =
-      DefaultMapSettings(centre.x, centre.y, plan_.width(), plan_.height(), second_);
+  const MapSettings defaults = ProgramDefaults(plan_.width(), plan_.height(), second_);
   LoadedMapSettings loaded = ReadMapSettings(MapSettingsPath(), defaults, second_);
   // The plan is the picture this window has, whatever the file says.
   loaded.settings.planWidth = plan_.width();
