@@ -1,6 +1,7 @@
 #include "map/map_inputs.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "core/error.h"
@@ -248,6 +249,24 @@ std::optional<std::string> MembersFault(const std::vector<int>& members,
   return std::nullopt;
 }
 
+double AreaCells(const SiteSource& s, double F) {
+  MapWeather weather;
+  weather.F = F;
+  const double finest = AreaCellPlume(s.H, 1, weather).Xm / 4;
+  return std::max(1.0, std::ceil(s.length / finest)) * std::max(1.0, std::ceil(s.width / finest));
+}
+
+std::optional<std::string> AreaSizeFault(const SiteSource& s, double F) {
+  if (s.kind != SourceKind::kArea) return std::nullopt;
+  const double cells = AreaCells(s, F);
+  if (cells <= kMostAreaCells) return std::nullopt;
+  const std::string count = cells < 1e15 ? Number(cells) : "больше " + Number(1e15);
+  return "источник " + Number(s.length) + " × " + Number(s.width) + " м при H = " + Number(s.H) +
+         " м и F = " + Number(F) + " делится на " + count +
+         " точечных частей, а допускается не более " + Number(kMostAreaCells) +
+         "; разделите его на несколько.";
+}
+
 std::optional<std::string> SourceCellProblem(int row, int column, std::string_view text,
                                              char separator, SourceKind kind,
                                              std::optional<double> airTemperature) {
@@ -438,6 +457,10 @@ std::optional<std::string> RequestProblem(const MapRequest& r, const StorePollut
       if (auto problem = At(CellName(row, c), SourceValueFault(c, v, s.kind, air)))
         return problem;
     }
+    // The rectangle is weighed with a settling coefficient that is one.
+    if (!FieldValueProblem(MapField::kF, r.weather.F))
+      if (auto problem = At(CellName(row, SourceColumn::kLength), AreaSizeFault(s, r.weather.F)))
+        return problem;
     for (int p = 1; p <= kPollutantCount; ++p) {
       if (auto problem = At(EmissionCell(row, p, store), EmissionValueFault(p, s.M[p], store)))
         return problem;

@@ -124,6 +124,16 @@ std::optional<std::string> BackgroundValueFault(double v);
 std::optional<std::string> MembersFault(const std::vector<int>& members,
                                         const StorePollutants& store);
 
+// An area source is worked as point sources at the centres of its finest subdivision, cells
+// a quarter of a sub-source's Xm long, which a low source of heavy dust makes small; a
+// rectangle may be split into at most this many, which a few hundred metres at 2 m make.
+inline constexpr double kMostAreaCells = 10000;
+// How many cells an area source's finest subdivision has under the settling coefficient F.
+double AreaCells(const SiteSource& source, double F);
+// What is wrong with an area source's size for its height and F, or nothing; said as the
+// other faults are, without the place.
+std::optional<std::string> AreaSizeFault(const SiteSource& source, double F);
+
 // What is wrong with the text of one cell of the source table, or nothing, for a source of
 // `kind`; the gas temperature is checked against the air's, `airTemperature`, when there is one.
 std::optional<std::string> SourceCellProblem(int row, int column, std::string_view text,

@@ -283,9 +283,12 @@ class Loader {
     return line;
   }
 
-  void Damaged(const Section& section, const IniLine& line, const std::string& what) {
+  // A damaged entry keeps its default; `described` names it in the notice.
+  void Damaged(const Section& section, const IniLine& line, const std::string& what,
+               const std::string& described = {}) {
     if (strict_) Fail(section, line, what);
-    problems_.push_back("запись " + Described(line.key) + ": " + what);
+    problems_.push_back("запись " + (described.empty() ? Described(line.key) : described) + ": " +
+                        what);
     defaulted_ = true;
   }
 
@@ -348,7 +351,8 @@ class Loader {
         Checked(background, *line, BackgroundValueFault(*v));
         (*into)[p] = *v;
       } else {
-        Damaged(background, *line, "«" + line->value + "» — не число");
+        Damaged(background, *line, "«" + line->value + "» — не число",
+                line->key + " (фон вещества " + std::to_string(p) + ")");
       }
     }
   }
@@ -434,6 +438,13 @@ class Loader {
         SourceDamaged(section, *line, k, "«" + line->value + "» — не число");
       }
     }
+    // The command weighs an area's size as the window does, at the line of its length.
+    if (strict_ && !FieldValueProblem(MapField::kF, m_.request.weather.F))
+      if (const auto fault = AreaSizeFault(s, m_.request.weather.F)) {
+        const IniLine* length = section.Find("Length");
+        if (length) Fail(section, *length, *fault);
+        throw Error(file_ + ", [" + section.Lines()->name + "]: " + *fault);
+      }
     for (int p = 1; p <= kPollutantCount; ++p) {
       const IniLine* line = Text(section, EmissionKey(p), false);
       if (!line) continue;
@@ -448,9 +459,7 @@ class Loader {
   }
 
   void SourceDamaged(const Section& section, const IniLine& line, int k, const std::string& what) {
-    if (strict_) Fail(section, line, what);
-    problems_.push_back("запись " + line.key + " источника " + std::to_string(k) + ": " + what);
-    defaulted_ = true;
+    Damaged(section, line, what, line.key + " источника " + std::to_string(k));
   }
 
   // The store's pollutants for the command's checks; the window's reading checks nothing.
@@ -471,12 +480,9 @@ class Loader {
         if (const auto members = MembersIn(line->value, &bad)) {
           Checked(s, *line, MembersFault(*members, *Store()));
           g.members = *members;
-        } else if (strict_) {
-          Fail(s, *line, "«" + bad + "» — нет такого вещества");
         } else {
-          problems_.push_back("запись Members группы " + std::to_string(k) + ": «" + bad +
-                              "» — нет такого вещества");
-          defaulted_ = true;
+          Damaged(s, *line, "«" + bad + "» — нет такого вещества",
+                  "Members группы " + std::to_string(k));
         }
       }
       return g;
@@ -542,7 +548,9 @@ class Loader {
     s.D = numbers[3];
     s.w0 = numbers[4];
     s.Tg = numbers[5];
-    for (int p = 1; p <= kPollutantCount; ++p) s.M[p] = numbers[6] / 100 * second_[p];
+    // To the 15 digits that the file and the table keep of it.
+    for (int p = 1; p <= kPollutantCount; ++p)
+      s.M[p] = TextToNumber(NumberText(numbers[6] / 100 * second_[p], kComma), kComma);
     return s;
   }
 

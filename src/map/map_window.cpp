@@ -280,6 +280,9 @@ void MapWindow::CheckCellsTyping(const Typed& typed) {
   const std::string air = Utf8(TvEdit->text());
   const std::optional<double> airTemperature =
       FieldProblem(MapField::kTv, air, separator) ? std::nullopt : NumberIn(air, separator);
+  const std::string F = Utf8(FEdit->text());
+  const std::optional<double> settling =
+      FieldProblem(MapField::kF, F, separator) ? std::nullopt : NumberIn(F, separator);
   std::optional<std::string> problem;
   bool emits = false;
   for (int row = 0; row < SourcesGrid->rowCount() && !problem; ++row) {
@@ -288,6 +291,19 @@ void MapWindow::CheckCellsTyping(const Typed& typed) {
     for (int c = 0; c < kSourceColumns && !problem; ++c)
       problem = SourceCellProblem(row, c, Utf8(CellText(SourcesGrid, row, c, typed)), separator,
                                   kind, airTemperature);
+    // An area's size is weighed with its height and a settling coefficient that is one.
+    if (!problem && kind == SourceKind::kArea && settling) {
+      SiteSource area;
+      area.kind = kind;
+      area.H = TextToNumber(Utf8(CellText(SourcesGrid, row, SourceColumn::kH, typed)), separator);
+      area.length =
+          TextToNumber(Utf8(CellText(SourcesGrid, row, SourceColumn::kLength, typed)), separator);
+      area.width =
+          TextToNumber(Utf8(CellText(SourcesGrid, row, SourceColumn::kWidth, typed)), separator);
+      if (auto fault = AreaSizeFault(area, *settling))
+        problem = "Строка " + std::to_string(row + 1) + ", «" +
+                  kSourceColumnTitles[SourceColumn::kLength] + "»: " + *fault;
+    }
     for (int p = 1; p <= kPollutantCount && !problem; ++p) {
       const std::string text = Utf8(CellText(EmissionsGrid, row, p, typed));
       problem = EmissionCellProblem(row, p, text, separator, store_);
