@@ -120,6 +120,7 @@ MapWindow::MapWindow(QWidget* parent) : TForm(parent) {
                        .arg(saved);
   }
   Fill(loaded.settings);
+  ShowMaxima();
   StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_);
   MapView->SetPlan(plan_, loaded.settings.scale > 0 ? loaded.settings.scale : 1);
   ShowTableSources();
@@ -565,6 +566,7 @@ void MapWindow::CalculateClick() {
   if (Calculating()) return;
   ShowDirectionWithin360();
   ReadStore();
+  ShowPollutants();
   const MapSettings settings = SettingsInFields();
   const SiteMapRequest request = SettingsRequest(settings, store_, DecimalSeparator());
 
