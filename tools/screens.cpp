@@ -164,6 +164,7 @@ void MapShots() {
   }
   form.GroupsGrid->setCurrentCell(0, 0);
   form.RemoveGroupButton->click();
+  for (int row : {0, 2}) form.BackgroundGrid->item(row, 2)->setText(QStringLiteral("0"));
   CalculateMap(&form);
   Save(&form, QStringLiteral("map-three-sources"));
 
@@ -173,7 +174,12 @@ void MapShots() {
       {"Источник 2", "точечный", "150", "330", "25", "1,2", "7", "140", "20", "20", "0"},
       {"Источник 3", "точечный", "330", "250", "12", "0,6", "5", "60", "20", "20", "0"},
   };
-  for (int r = 0; r < 3; ++r) SetCells(form.SourcesGrid, r, west[r]);
+  // 40, 30 and 30 % of the site's gypsum dust.
+  const char* westDust[] = {"0,2492", "0,1869", "0,1869"};
+  for (int r = 0; r < 3; ++r) {
+    SetCells(form.SourcesGrid, r, west[r]);
+    form.EmissionsGrid->item(r, 1)->setText(QString::fromLatin1(westDust[r]));
+  }
   form.OneDirectionButton->setChecked(true);
   form.DirectionEdit->setText(QStringLiteral("270"));
   CalculateMap(&form);

@@ -240,11 +240,13 @@ void MapWindow::FillSources(const std::vector<SiteSource>& sources) {
 
 void MapWindow::FillSourceRow(int row, const SiteSource& s) {
   SourcesGrid->setItem(row, SourceColumn::kName, new QTableWidgetItem(Text(s.name)));
+  ShowWholeName(row);
   SourcesGrid->setItem(row, SourceColumn::kKind, new QTableWidgetItem(Text(KindName(s.kind))));
   for (int c = SourceColumn::kX; c < kSourceColumns; ++c)
     SourcesGrid->setItem(
         row, c, new QTableWidgetItem(ShownNumber(s.*kSourceNumbers[c - SourceColumn::kX])));
   EmissionsGrid->setItem(row, 0, FixedItem(Text(s.name)));
+  EmissionsGrid->item(row, 0)->setToolTip(Text(s.name));
   for (int p = 1; p <= kPollutantCount; ++p)
     EmissionsGrid->setItem(row, p, new QTableWidgetItem(ShownNumber(s.M[p])));
   ShowKind(row);
@@ -253,6 +255,13 @@ void MapWindow::FillSourceRow(int row, const SiteSource& s) {
 void MapWindow::FillGroupRow(int row, const SummationGroup& g) {
   GroupsGrid->setItem(row, GroupColumn::kName, new QTableWidgetItem(Text(g.name)));
   GroupsGrid->setItem(row, GroupColumn::kMembers, new QTableWidgetItem(Text(MembersText(g.members))));
+}
+
+// A name that its column cuts short reads whole as its tooltip.
+void MapWindow::ShowWholeName(int row) {
+  const QSignalBlocker block(SourcesGrid);
+  if (QTableWidgetItem* name = SourcesGrid->item(row, SourceColumn::kName))
+    name->setToolTip(name->text());
 }
 
 void MapWindow::ShowKind(int row) {
@@ -350,7 +359,11 @@ void MapWindow::CellChanged(int row, int column) {
       item->setText(trimmed);
     }
     const QSignalBlocker block(EmissionsGrid);
-    if (QTableWidgetItem* name = EmissionsGrid->item(row, 0)) name->setText(trimmed);
+    if (QTableWidgetItem* name = EmissionsGrid->item(row, 0)) {
+      name->setText(trimmed);
+      name->setToolTip(trimmed);
+    }
+    ShowWholeName(row);
   }
   if (column == SourceColumn::kKind) ShowKind(row);
   ShowTableSources();

@@ -185,6 +185,7 @@ class MapWindow final : public TForm {
   void ShowPollutants();
   // The cells that do not count for a row's kind are greyed and cannot be typed into.
   void ShowKind(int row);
+  void ShowWholeName(int row);
   QString CellText(const QTableWidget* grid, int row, int column, const Typed& typed) const;
   void CheckCells();
   // The same while a cell is being typed. The tables, then the fields: the first problem
