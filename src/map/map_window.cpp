@@ -188,8 +188,7 @@ void MapWindow::ShowPollutants() {
         FixedItem(store_.pdkProblem[p].empty() ? ShownNumber(store_.pdk[p]) : QStringLiteral("нет")));
   }
   if (!outcome_) {
-    const int code = ShownBox->currentData().toInt();
-    ListShown(code > 0 ? code : 1, code < 0 ? -code : 0);
+    ListShownAgain();
   } else {
     ShowMaxima();
   }
@@ -540,6 +539,11 @@ void MapWindow::RemoveGroupClick() {
   if (row < 0) return;
   GroupsGrid->removeRow(row);
   CheckCells();
+}
+
+void MapWindow::ListShownAgain() {
+  const int code = ShownBox->currentData().toInt();
+  ListShown(code > 0 ? code : 1, code < 0 ? -code : 0);
 }
 
 void MapWindow::ListShown(int pollutant, int group) {

@@ -174,6 +174,8 @@ class MapWindow final : public TForm {
   // panel on the right; returns the window's layout.
   QLayout* Arrange(QScrollArea* side);
   void ConnectHandlers();
+  // The grid's cells are checked at every keystroke; the kind column's are chosen from a list.
+  void CheckAsTyped(QTableWidget* grid, int kindColumn = -1);
   void LoadPlan();
   void ReadStore();
 
@@ -204,6 +206,8 @@ class MapWindow final : public TForm {
   // What the list of what is shown holds: before a calculation every pollutant and the
   // table's groups, after one the fields calculated.
   void ListShown(int pollutant, int group);
+  // The same with what is chosen now.
+  void ListShownAgain();
   void ShowField();
   void ShowMaxima();
   QString ResultText(std::size_t field) const;

@@ -136,6 +136,15 @@ QScrollArea* MapWindow::BuildSidePanel() {
   return scroll;
 }
 
+void MapWindow::CheckAsTyped(QTableWidget* grid, int kindColumn) {
+  grid->setItemDelegate(new TypedCellDelegate(
+      grid,
+      [this, grid](int row, int column, const QString& text) {
+        Guarded([&] { CheckCellsTyping({grid, row, column, text}); });
+      },
+      kindColumn));
+}
+
 QLayout* MapWindow::BuildShownRow(QWidget* parent) {
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Показать"), parent));
@@ -161,12 +170,7 @@ QWidget* MapWindow::BuildSourcesPage() {
   SourcesGrid->setColumnWidth(SourceColumn::kName, 150);
   SourcesGrid->setColumnWidth(SourceColumn::kKind, 130);
   for (int c = SourceColumn::kX; c < kSourceColumns; ++c) SourcesGrid->setColumnWidth(c, 70);
-  SourcesGrid->setItemDelegate(new TypedCellDelegate(
-      SourcesGrid,
-      [this](int row, int column, const QString& text) {
-        Guarded([&] { CheckCellsTyping({SourcesGrid, row, column, text}); });
-      },
-      SourceColumn::kKind));
+  CheckAsTyped(SourcesGrid, SourceColumn::kKind);
   sources->addWidget(SourcesGrid);
   auto* rowButtons = new QHBoxLayout;
   AddSourceButton = Button(QStringLiteral("Добавить"), page, "AddSourceButton");
@@ -195,10 +199,7 @@ QWidget* MapWindow::BuildEmissionsPage() {
   EmissionsGrid = InputTable(page, "EmissionsGrid", titles);
   EmissionsGrid->setColumnWidth(0, 150);
   for (int p = 1; p <= kPollutantCount; ++p) EmissionsGrid->setColumnWidth(p, 110);
-  EmissionsGrid->setItemDelegate(
-      new TypedCellDelegate(EmissionsGrid, [this](int row, int column, const QString& text) {
-        Guarded([&] { CheckCellsTyping({EmissionsGrid, row, column, text}); });
-      }));
+  CheckAsTyped(EmissionsGrid);
   emissions->addWidget(EmissionsGrid);
   emissions->addWidget(Note(QStringLiteral("Секундный выброс M каждого вещества, г/с, по строкам "
                                            "источников; рассчитываются вещества с выбросом."),
@@ -216,10 +217,7 @@ QWidget* MapWindow::BuildBackgroundPage() {
   BackgroundGrid->setColumnWidth(0, 200);
   BackgroundGrid->setColumnWidth(1, 90);
   BackgroundGrid->setColumnWidth(2, 90);
-  BackgroundGrid->setItemDelegate(
-      new TypedCellDelegate(BackgroundGrid, [this](int row, int column, const QString& text) {
-        Guarded([&] { CheckCellsTyping({BackgroundGrid, row, column, text}); });
-      }));
+  CheckAsTyped(BackgroundGrid);
   layout->addWidget(BackgroundGrid, 3);
   QStringList titles;
   for (const char* title : kGroupColumnTitles) titles << Text(title);
@@ -227,10 +225,7 @@ QWidget* MapWindow::BuildBackgroundPage() {
   GroupsGrid->setMinimumHeight(80);
   GroupsGrid->setColumnWidth(GroupColumn::kName, 200);
   GroupsGrid->horizontalHeader()->setStretchLastSection(true);
-  GroupsGrid->setItemDelegate(
-      new TypedCellDelegate(GroupsGrid, [this](int row, int column, const QString& text) {
-        Guarded([&] { CheckCellsTyping({GroupsGrid, row, column, text}); });
-      }));
+  CheckAsTyped(GroupsGrid);
   layout->addWidget(new QLabel(QStringLiteral("Группы суммации"), page));
   layout->addWidget(GroupsGrid, 2);
   auto* rowButtons = new QHBoxLayout;
@@ -420,10 +415,7 @@ void MapWindow::ConnectHandlers() {
   connect(GroupsGrid, &QTableWidget::cellChanged, this, [this](int, int column) {
     Guarded([&] {
       // The list of what is shown names the table's groups until a map is calculated.
-      if (column == GroupColumn::kName && !outcome_) {
-        const int code = ShownBox->currentData().toInt();
-        ListShown(code > 0 ? code : 1, code < 0 ? -code : 0);
-      }
+      if (column == GroupColumn::kName && !outcome_) ListShownAgain();
       CheckCells();
     });
   });
