@@ -88,7 +88,7 @@ Error Refused(const fs::path& path) { return Error("Unable to write to " + PathU
 class ClassicNumbers {
  public:
 #ifdef _WIN32
-  ClassicNumbers() = default;
+  ClassicNumbers() {}  // NOLINT: what a guard that does nothing is, at its place
 #else
   ClassicNumbers()
       : classic_(newlocale(LC_ALL_MASK, "C", nullptr)),
@@ -107,24 +107,34 @@ class ClassicNumbers {
   ClassicNumbers& operator=(const ClassicNumbers&) = delete;
 };
 
-// The folder as the C library's narrow file functions take it, by which libxlsxwriter opens
-// its files; nothing where the system's narrow code page cannot name it.
-std::optional<std::string> NarrowFolder(const fs::path& folder) {
+// The path as the C library's narrow file functions take it, by which libxlsxwriter opens its
+// files; nothing where the system's narrow code page cannot name it.
+std::optional<std::string> NarrowPath(const fs::path& path) {
 #ifdef _WIN32
-  if (GetACP() == CP_UTF8) return PathUtf8(folder);
-  const auto ansi = [](const std::wstring& wide) -> std::optional<std::string> {
-    BOOL lost = FALSE;
-    const int size = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
-                                           0, nullptr, &lost);
-    if (length <= 0 || lost) return std::nullopt;
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), length,
-                        nullptr, &lost);
-    return lost ? std::nullopt : std::optional(narrow);
-  };
-  if (auto narrow = ansi(folder.native())) return narrow;
-  // The folder's 8.3 name, where the volume keeps one, is plain ASCII.
+  if (GetACP() == CP_UTF8) return PathUtf8(path);
+  BOOL lost = FALSE;
+  const std::wstring& wide = path.native();
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr,
+                                         0, nullptr, &lost);
+  if (length <= 0 || lost) return std::nullopt;
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, narrow.data(), length,
+                      nullptr, &lost);
+  return lost ? std::nullopt : std::optional(narrow);
+#else
+  return path.native();
+#endif
+}
+
+// The temporary folder, by a name the narrow code page holds: its 8.3 name where the long
+// one has characters beyond the code page (a user's own name).
+std::optional<std::string> NarrowTemporaryFolder() {
+  std::error_code ec;
+  const fs::path folder = fs::temp_directory_path(ec);
+  if (ec) return std::nullopt;
+  if (auto narrow = NarrowPath(folder)) return narrow;
+#ifdef _WIN32
   std::wstring brief(MAX_PATH, L'\0');
   for (;;) {
     const DWORD size =
@@ -132,10 +142,10 @@ std::optional<std::string> NarrowFolder(const fs::path& folder) {
     if (size == 0) return std::nullopt;
     const bool whole = size < brief.size();
     brief.resize(size);
-    if (whole) return ansi(brief);
+    if (whole) return NarrowPath(brief);
   }
 #else
-  return folder.native();
+  return std::nullopt;
 #endif
 }
 
@@ -154,7 +164,7 @@ fs::path FreeName(const fs::path& folder) {
 }
 
 // Where libxlsxwriter makes the workbook: beside the target, or, when the narrow code page
-// cannot name the target's folder, in the system's temporary folder.
+// cannot name the target's folder, in the temporary folder.
 struct Scratch {
   fs::path file;
   std::string narrowFile;    // the same, as libxlsxwriter opens it
@@ -162,17 +172,17 @@ struct Scratch {
 };
 
 std::optional<Scratch> ScratchFor(const fs::path& target) {
-  std::error_code ec;
-  for (const fs::path& folder : {target.parent_path(), fs::temp_directory_path(ec)}) {
-    if (folder.empty()) continue;
-    if (auto narrow = NarrowFolder(folder)) {
-      const fs::path file = FreeName(folder);
-      const std::string name = PathUtf8(file.filename());
-      return Scratch{file, *narrow + static_cast<char>(fs::path::preferred_separator) + name,
-                     *narrow};
-    }
+  std::optional<std::string> narrow = NarrowPath(target.parent_path());
+  fs::path folder = target.parent_path();
+  if (!narrow) {
+    narrow = NarrowTemporaryFolder();
+    std::error_code ec;
+    folder = fs::temp_directory_path(ec);
   }
-  return std::nullopt;
+  if (!narrow) return std::nullopt;
+  const fs::path file = FreeName(folder);
+  const std::string name = PathUtf8(file.filename());
+  return Scratch{file, *narrow + static_cast<char>(fs::path::preferred_separator) + name, *narrow};
 }
 
 // Puts the whole workbook in place of the target by a rename beside it, so that a reader

@@ -103,10 +103,23 @@ class WorkbookTest : public testing::Test {
   const fs::path path_ = folder_ / PathFromUtf8("Отчёт.xlsx");
 };
 
+// The writer's and libxlsxwriter's files in the temporary folder, where the workbook is made
+// when the system's narrow code page cannot name the target's folder.
+std::vector<std::string> TemporaryFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    const std::string name = PathUtf8(entry.path().filename());
+    if (name.starts_with("mirtal-workbook-") || name.starts_with("tmp.")) names.push_back(name);
+  }
+  return names;
+}
+
 TEST_F(WorkbookTest, IsWrittenWholeInAFolderWithACyrillicNameAndLeavesNothingElseThere) {
+  const std::vector<std::string> before = TemporaryFiles();
   WriteWorkbook(path_, AssessmentTables());
   EXPECT_EQ(test::FileBytes(path_).substr(0, 4), "PK\x03\x04");
   EXPECT_EQ(Entries(), std::vector<std::string>{"Отчёт.xlsx"});
+  EXPECT_EQ(TemporaryFiles(), before);
 }
 
 TEST_F(WorkbookTest, ReplacesAFileThatIsThere) {
@@ -135,7 +148,7 @@ TEST_F(WorkbookTest, ARelativePathIsNamedWhole) {
   fs::current_path(folder_);
   const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
   EXPECT_THROW_MSG(
-      WriteWorkbook(fs::path("нет") / ".." / "нет" / "a.xlsx", AssessmentTables()), Error,
+      WriteWorkbook(PathFromUtf8("нет/../нет/a.xlsx"), AssessmentTables()), Error,
       "Unable to write to " + PathUtf8(folder_) + separator + "нет" + separator + "a.xlsx");
   fs::current_path(before);
 }
