@@ -88,7 +88,7 @@ Error Refused(const fs::path& path) { return Error("Unable to write to " + PathU
 class ClassicNumbers {
  public:
 #ifdef _WIN32
-  ClassicNumbers() {}  // NOLINT: what a guard that does nothing is, at its place
+  ClassicNumbers() {}  // nothing to change there
 #else
   ClassicNumbers()
       : classic_(newlocale(LC_ALL_MASK, "C", nullptr)),

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
