@@ -42,19 +42,6 @@ void RemoveStrays(const fs::path& target) {
   }
 }
 
-// A file that someone holds open cannot be replaced; our readers wait for the
-// writers' lock, and another program's hold is waited out for a while.
-bool MoveOver(const fs::path& from, const fs::path& to) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    const DWORD error = GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
-      return false;
-    Sleep(10);
-  }
-}
-
 // The lock file of a store, opened for locking; invalid when it cannot be opened.
 HANDLE OpenLock(const fs::path& target, DWORD disposition) {
   return CreateFileW((fs::path(target) += L".lock").c_str(), GENERIC_READ,
@@ -110,6 +97,19 @@ bool ReplaceFile(const fs::path& target, const std::string& content) {
 }
 
 }  // namespace
+
+// A file that someone holds open cannot be replaced; our readers wait for the
+// writers' lock, and another program's hold is waited out for a while.
+bool MoveOver(const fs::path& from, const fs::path& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
+      return false;
+    Sleep(10);
+  }
+}
 
 std::optional<std::string> ReadWhole(const fs::path& path, bool* absent) {
   if (absent) *absent = false;
