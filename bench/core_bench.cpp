@@ -44,22 +44,8 @@ void BM_RoundScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundScaled);
 
-// The inputs of the 18 sources as the emission window parses them with the shipped
-// presets: a hidden box keeps the number it had.
 std::vector<mirtal::SourceInputs> PresetInputs() {
-  const mirtal::IniFile table(fs::path(MIRTAL_DATA_DIR) / "tivro.ini");
-  std::array<double, 6> boxes{1, 1, 1, 1, 1, 1};
-  for (int k = 0; k < 3; ++k) boxes[k] = mirtal::TextToNumber(mirtal::kSource1Presets[k], ',');
-  std::vector<mirtal::SourceInputs> inputs;
-  for (int source = 1; source <= 18; ++source) {
-    if (source > 1) {
-      const mirtal::SourceTexts texts = mirtal::ReadSourceTexts(table, source);
-      for (int k = 0; k < mirtal::LayoutOfSource(source).inputRows; ++k)
-        boxes[k] = mirtal::TextToNumber(texts.presets[k], ',');
-    }
-    inputs.push_back({boxes[0], boxes[1], boxes[2], boxes[3], boxes[4], boxes[5]});
-  }
-  return inputs;
+  return mirtal::ShippedPresetInputs(mirtal::IniFile(fs::path(MIRTAL_DATA_DIR) / "tivro.ini"));
 }
 
 // The whole emission pass: every source computed and summed in turn.

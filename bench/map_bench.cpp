@@ -1,16 +1,31 @@
-// The computed concentration map: the default map and a heavy one, on one thread and on
+// The computed concentration map: the site's one source as the window has mapped it, the
+// typical site's 18 sources with all their pollutants, a heavy map of one pollutant and of
+// eight, and an area source against its sub-sources as point sources; on one thread and on
 // every core.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "core/numbers.h"
+#include "emissions/emission_formulas.h"
 #include "map/concentration_map.h"
+#include "map/pass_sources.h"
+#include "store/ini_file.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using mirtal::MapGrid;
 using mirtal::MapSource;
+using mirtal::SiteMapRequest;
+using mirtal::SiteSource;
+
+// The plan of the shipped picture, m, and the star at its centre.
+constexpr double kPlanWidth = 524;
+constexpr double kPlanHeight = 457;
+constexpr mirtal::PlanPoint kStar{262.5, 238.5};
 
 struct Map {
   std::vector<MapSource> sources;
@@ -21,16 +36,17 @@ struct Map {
 // holds the lowest default level, 0.05 of the gypsum dust's ПДК of 0.15 mg/m³.
 Map DefaultMap() {
   Map m;
-  m.sources = {{262.5, 238.5, 10, 0.5, 4, 100, 0.623}};
+  m.sources = {{kStar.x, kStar.y, 10, 0.5, 4, 100, 0.623}};
   const mirtal::LowestLine lowest{0.05 * 0.15, {}, {}};
-  m.grid = *mirtal::GridOver(524, 457, 5, {mirtal::PlumeOf(m.sources[0], {})}, nullptr, &lowest);
+  m.grid = *mirtal::GridOver(kPlanWidth, kPlanHeight, 5, {mirtal::PlumeOf(m.sources[0], {})},
+                             nullptr, &lowest);
   return m;
 }
 
 // The same over the least margin, 2·Xm.
 Map DefaultMapLeastMargin() {
   Map m = DefaultMap();
-  m.grid = *mirtal::GridOver(524, 457, 5, {mirtal::PlumeOf(m.sources[0], {})});
+  m.grid = *mirtal::GridOver(kPlanWidth, kPlanHeight, 5, {mirtal::PlumeOf(m.sources[0], {})});
   return m;
 }
 
@@ -49,6 +65,107 @@ Map HeavyMap() {
   return m;
 }
 
+// The ПДК of the shipped store.
+mirtal::PollutantValues ShippedPdk() {
+  const mirtal::IniFile store(fs::path(MIRTAL_DATA_DIR) / "ridazoVI.ini");
+  mirtal::PollutantValues pdk;
+  for (int p = 1; p <= mirtal::kPollutantCount; ++p)
+    pdk[p] = mirtal::ReadNumber(store, "PDK", p, ',');
+  return pdk;
+}
+
+// The 18 sources of the typical pass with the shipped presets, each with its own g/s.
+std::vector<SiteSource> PassSources(mirtal::PlanPoint at) {
+  const auto inputs =
+      mirtal::ShippedPresetInputs(mirtal::IniFile(fs::path(MIRTAL_DATA_DIR) / "tivro.ini"));
+  std::vector<mirtal::PollutantValues> emissions;
+  for (std::uint32_t i = 0; i < inputs.size(); ++i)
+    emissions.push_back(mirtal::SourceSecondEmissions(i, inputs[i]));
+  return mirtal::PassSources(emissions, {}, at);
+}
+
+// The typical site as the map first shows it: the 18 sources at the plan's star, every
+// pollutant, 5 m steps over the plan and the margin holding 0.05 of every ПДК.
+SiteMapRequest DefaultSite() {
+  SiteMapRequest r;
+  r.sources = PassSources(kStar);
+  r.pdk = ShippedPdk();
+  r.grid = *mirtal::SiteGrid(r, kPlanWidth, kPlanHeight, 5, 0.05);
+  return r;
+}
+
+// The same sources moved apart over the plan, on the same grid.
+SiteMapRequest SpreadSite() {
+  SiteMapRequest r = DefaultSite();
+  for (std::size_t k = 0; k < r.sources.size(); ++k) {
+    r.sources[k].X = 60 + 80 * static_cast<double>(k % 6);
+    r.sources[k].Y = 90 + 140 * static_cast<double>(k / 6);
+  }
+  return r;
+}
+
+// The heavy map's sources emitting all eight pollutants in proportions of their own.
+SiteMapRequest HeavySite() {
+  const Map m = HeavyMap();
+  SiteMapRequest r;
+  for (std::size_t k = 0; k < m.sources.size(); ++k) {
+    const MapSource& s = m.sources[k];
+    SiteSource site;
+    site.X = s.X;
+    site.Y = s.Y;
+    site.H = s.H;
+    site.D = s.D;
+    site.w0 = s.w0;
+    site.Tg = s.Tg;
+    for (int p = 1; p <= mirtal::kPollutantCount; ++p)
+      site.M[p] = s.M * (1 + static_cast<double>((k + p) % 5)) / 3;
+    r.sources.push_back(site);
+  }
+  r.pdk = ShippedPdk();
+  r.grid = m.grid;
+  return r;
+}
+
+// A default area source alone, over 2 km² at 10 m steps.
+SiteMapRequest AreaSite() {
+  SiteMapRequest r;
+  r.sources = {PassSources(kStar).front()};
+  r.pdk = ShippedPdk();
+  r.grid.step = 10;
+  r.grid.i0 = -75;
+  r.grid.j0 = -75;
+  r.grid.nx = 201;
+  r.grid.ny = 201;
+  return r;
+}
+
+// Its finest level's cells as cold point sources of the same very-low-speed form.
+SiteMapRequest AreaCellsAsPoints() {
+  SiteMapRequest r = AreaSite();
+  const SiteSource area = r.sources.front();
+  const auto levels = mirtal::AreaLevels(area.length, area.width, area.H, r.weather.F);
+  const mirtal::AreaLevel& finest = levels.front();
+  const mirtal::AreaAxes axes = mirtal::AxesOf(area.rotation);
+  const double cells = static_cast<double>(finest.along) * finest.across;
+  r.sources.clear();
+  for (int i = 0; i < finest.along; ++i) {
+    for (int j = 0; j < finest.across; ++j) {
+      const double along = -area.length / 2 + (i + 0.5) * area.length / finest.along;
+      const double across = -area.width / 2 + (j + 0.5) * area.width / finest.across;
+      SiteSource cell;
+      cell.kind = mirtal::SourceKind::kColdPoint;
+      cell.X = area.X + along * axes.ax + across * axes.bx;
+      cell.Y = area.Y + along * axes.ay + across * axes.by;
+      cell.H = area.H;
+      cell.D = 0.1;
+      cell.w0 = 0.1;  // v′m well below 0.5
+      for (int p = 1; p <= mirtal::kPollutantCount; ++p) cell.M[p] = area.M[p] / cells;
+      r.sources.push_back(cell);
+    }
+  }
+  return r;
+}
+
 void Run(benchmark::State& state, const Map& m) {
   const auto threads = static_cast<unsigned>(state.range(0));
   for (auto _ : state) {
@@ -58,30 +175,40 @@ void Run(benchmark::State& state, const Map& m) {
   state.counters["nodes"] = static_cast<double>(m.grid.Nodes());
 }
 
+void RunSite(benchmark::State& state, const SiteMapRequest& r) {
+  const auto threads = static_cast<unsigned>(state.range(0));
+  std::size_t fields = 0;
+  for (auto _ : state) {
+    const mirtal::SiteMap map = mirtal::ComputeSiteMap(r, threads);
+    fields = map.pollutants.size() + map.groups.size();
+    benchmark::DoNotOptimize(map.pollutants.front().maximum.value);
+  }
+  state.counters["nodes"] = static_cast<double>(r.grid.Nodes());
+  state.counters["fields"] = static_cast<double>(fields);
+}
+
 void BM_DefaultMap(benchmark::State& state) { Run(state, DefaultMap()); }
 void BM_DefaultMapLeastMargin(benchmark::State& state) { Run(state, DefaultMapLeastMargin()); }
 void BM_HeavyMap(benchmark::State& state) { Run(state, HeavyMap()); }
+void BM_DefaultSite(benchmark::State& state) { RunSite(state, DefaultSite()); }
+void BM_SpreadSite(benchmark::State& state) { RunSite(state, SpreadSite()); }
+void BM_HeavySite(benchmark::State& state) { RunSite(state, HeavySite()); }
+void BM_AreaSource(benchmark::State& state) { RunSite(state, AreaSite()); }
+void BM_AreaCellsAsPoints(benchmark::State& state) { RunSite(state, AreaCellsAsPoints()); }
 
 const int kCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-BENCHMARK(BM_DefaultMap)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(kCores)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefaultMapLeastMargin)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(kCores)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeavyMap)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(kCores)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+#define MAP_BENCHMARK(name) \
+  BENCHMARK(name)->ArgName("threads")->Arg(1)->Arg(kCores)->UseRealTime()->Unit(benchmark::kMillisecond)
+
+MAP_BENCHMARK(BM_DefaultMap);
+MAP_BENCHMARK(BM_DefaultMapLeastMargin);
+MAP_BENCHMARK(BM_HeavyMap);
+MAP_BENCHMARK(BM_DefaultSite);
+MAP_BENCHMARK(BM_SpreadSite);
+MAP_BENCHMARK(BM_HeavySite);
+MAP_BENCHMARK(BM_AreaSource);
+MAP_BENCHMARK(BM_AreaCellsAsPoints);
 
 }  // namespace
 

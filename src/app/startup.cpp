@@ -45,9 +45,19 @@ void CreateWindows() {
   Form9 = new TForm9;
   // The map builds on the isoline picture's geometry, so the picture is handed the map
   // rather than knowing it.
-  Form9->SetMapWindowMaker([] { return std::make_unique<mirtal::MapWindow>(); });
+  Form9->SetMapWindowMaker([]() -> std::unique_ptr<mirtal::TForm> { return MakeMapWindow(); });
   Form10.Arm();
   Form11.Arm();
+}
+
+std::unique_ptr<mirtal::MapWindow> MakeMapWindow() {
+  auto map = std::make_unique<mirtal::MapWindow>();
+  map->SetPassReader([]() -> std::optional<mirtal::PassEmissions> {
+    // An emission window not yet opened has made no pass.
+    if (Form3 == nullptr || !Form3->Pass().Complete()) return std::nullopt;
+    return mirtal::PassEmissions{Form3->Pass().Second(), Form3->Pass().Titles()};
+  });
+  return map;
 }
 
 void DestroyWindows() {

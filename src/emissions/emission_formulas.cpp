@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/fault.h"
 #include "core/numbers.h"
+#include "emissions/source_catalogue.h"
 #include "store/ini_file.h"
 
 namespace mirtal {
@@ -214,6 +215,26 @@ SourceOutcome ComputeSource(std::uint32_t sourceIndex, const SourceInputs& in,
       throw Error("No emission source " + std::to_string(sourceIndex + 1));
   }
   return c.Result();
+}
+
+PollutantValues SourceSecondEmissions(std::uint32_t sourceIndex, const SourceInputs& in) {
+  // Every source sets or adds to its own pollutants' totals, so from nothing they are its own.
+  return ComputeSource(sourceIndex, in, EmissionState{}).state.SecondTotals;
+}
+
+std::vector<SourceInputs> ShippedPresetInputs(const IniFile& table) {
+  std::array<double, 6> boxes{1, 1, 1, 1, 1, 1};
+  for (int k = 0; k < 3; ++k) boxes[k] = TextToNumber(kSource1Presets[k], ',');
+  std::vector<SourceInputs> inputs;
+  for (int source = 1; source <= 18; ++source) {
+    if (source > 1) {
+      const SourceTexts texts = ReadSourceTexts(table, source);
+      for (int k = 0; k < LayoutOfSource(source).inputRows; ++k)
+        boxes[k] = TextToNumber(texts.presets[k], ',');
+    }
+    inputs.push_back({boxes[0], boxes[1], boxes[2], boxes[3], boxes[4], boxes[5]});
+  }
+  return inputs;
 }
 
 std::vector<StoreEntry> TotalsEntries(const PollutantValues& second, const PollutantValues& annual,

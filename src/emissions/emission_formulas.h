@@ -39,6 +39,13 @@ struct SourceOutcome {
 SourceOutcome ComputeSource(std::uint32_t sourceIndex, const SourceInputs& in,
                             const EmissionState& before);
 
+// What source sourceIndex + 1 emits by itself: its second emission of every pollutant.
+PollutantValues SourceSecondEmissions(std::uint32_t sourceIndex, const SourceInputs& in);
+
+// The inputs of the 18 sources as the emission window parses them with the shipped presets
+// of the source table: a hidden box keeps the number it had.
+std::vector<SourceInputs> ShippedPresetInputs(const IniFile& table);
+
 struct StoreEntry {
   std::string section, key, value;
   friend bool operator==(const StoreEntry&, const StoreEntry&) = default;

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "map/map_grid.h"
+#include "map/map_model.h"
 #include "map/plumes.h"
 
 namespace mirtal {
@@ -17,6 +20,32 @@ struct MapProgress {
   std::atomic<std::size_t> total{0};
 };
 
+// How much of the scan a map works: all of it, or all but the winds at each block of nodes
+// that provably raise no node's figure there. Both give the same figures to the bit.
+enum class MapScan { kSkipping, kFull };
+
+// How a run is worked, beyond its request.
+struct MapScanOptions {
+  MapScan scan = MapScan::kSkipping;
+  int areaRefinement = 1;  // each cell of every area level split this many times each way
+  int vectorWidth = 0;     // nodes to a vector: 2, 4 or 8 where the processor has it; 0 the widest
+};
+
+// What is wrong with a request, in one message naming the source, group or setting, or
+// nothing when a map can be calculated from it.
+std::optional<std::string> SiteMapProblem(const SiteMapRequest& request);
+
+// The map of the site: the field of every emitted pollutant and every group over the winds
+// of the request, each node's figure the largest over the winds of the sum over the
+// sources, and each field's maximum with its wind; worked on `threads` threads (the
+// caller's among them). Fails with SiteMapProblem's message for a request it cannot
+// calculate; a floating-point fault stops it with its usual message; a cancelled run
+// returns with `cancelled` set.
+SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads,
+                       MapProgress* progress = nullptr, const MapScanOptions& options = {});
+
+// One pollutant's field of hot point sources, as the window asks for it until it calculates
+// the whole site.
 struct ConcentrationField {
   MapGrid grid;
   std::vector<double> c;  // mg/m³ per node, in the grid's order
@@ -28,13 +57,9 @@ struct ConcentrationField {
   double maxSpeed = 0;
 };
 
-// How much of the scan a map works: all of it, or all but the directions at each block of
-// nodes that provably raise no node's best there. Both give the same figures to the bit.
-enum class MapScan { kSkipping, kFull };
-
-// The field of maximum ground-level concentrations over the winds of `wind`, summed
-// over the sources, on `threads` threads (the caller's among them). A floating-point
-// fault stops it with its usual message; a cancelled run returns with `cancelled` set.
+// ComputeSiteMap of hot point sources emitting one pollutant, whose ПДК does not matter.
+// A source whose gas is no warmer than the air fails with the single-source formulas'
+// arithmetic fault.
 ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources,
                                            const MapWeather& weather, const MapWind& wind,
                                            const MapGrid& grid, unsigned threads,
@@ -43,5 +68,7 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
 
 // The field between its nodes, linear along each axis; nothing outside the grid.
 std::optional<double> FieldAt(const ConcentrationField& field, double x, double y);
+// The same of any field's node values `c` over `grid`.
+std::optional<double> FieldAt(const MapGrid& grid, std::span<const double> c, double x, double y);
 
 }  // namespace mirtal

@@ -41,4 +41,29 @@ std::optional<MapGrid> GridOver(double width, double height, double step,
                                 const std::vector<SourcePlume>& plumes, double* nodes = nullptr,
                                 const LowestLine* lowest = nullptr);
 
+// One field's lowest isoline for GridOverFields: the plumes that make the field, each
+// with the field's coefficient in Cm and how far its cells reach from its place.
+struct FieldReach {
+  std::vector<SourcePlume> plumes;
+  std::vector<double> extents;  // m, one per plume
+  double level = 0;             // in the field's units
+};
+
+// GridOver with the lowest line of every field: the margin is widened until each field's
+// lowest level closes, `least` giving the least margin's plumes.
+std::optional<MapGrid> GridOverFields(double width, double height, double step,
+                                      const std::vector<SourcePlume>& least,
+                                      const std::vector<FieldReach>& fields,
+                                      const MapWeather& weather, const MapWind& wind,
+                                      double* nodes = nullptr);
+
+struct SiteMapRequest;
+
+// The usual grid of a site's map over a plan of width × height m: `step` apart, over the
+// plan and a margin wide enough for the lowest level (a share of the ПДК) of every
+// pollutant and group to close, within kMaxMapNodes nodes; the request's grid is not used.
+// Nothing when even the least margin makes too many nodes; `nodes` then says how many.
+std::optional<MapGrid> SiteGrid(const SiteMapRequest& request, double width, double height,
+                                double step, double lowestShare, double* nodes = nullptr);
+
 }  // namespace mirtal

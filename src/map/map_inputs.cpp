@@ -1,15 +1,26 @@
 #include "map/map_inputs.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "core/error.h"
 #include "core/numbers.h"
+#include "store/ini_file.h"
+#include "store/results_store.h"
 
 namespace mirtal {
 
 const std::array<const char*, kSourceColumns> kSourceColumnTitles = {
-    "Название", "X, м", "Y, м", "H, м", "D, м", "w0, м/с", "Tg, °C", "Доля, %"};
+    "Название", "Вид",     "X, м",     "Y, м",      "H, м",      "D, м",
+    "w0, м/с",  "Tg, °C", "Длина, м", "Ширина, м", "Поворот, °"};
+
+const std::array<const char*, kGroupColumns> kGroupColumnTitles = {"Название",
+                                                                   "Вещества (номера)"};
+
+const char* const kNothingEmitted =
+    "Ни один источник ничего не выбрасывает: введите выбросы, г/с, или возьмите их кнопкой "
+    "«Из расчёта выбросов».";
 
 namespace {
 
@@ -85,32 +96,56 @@ const FieldRule& RuleOf(MapField field) {
   return rules[static_cast<int>(field)];
 }
 
-// The bounds of the table's numbers, by column; the name's entry is unused.
-const std::array<Bounds, kSourceColumns> kCellBounds = {
-    Bounds{0, 0},
-    Bounds{-kCoordinateLimit, kCoordinateLimit},
-    Bounds{-kCoordinateLimit, kCoordinateLimit},
-    Bounds{1, 500},
-    Bounds{0.01, 50},
-    Bounds{0.01, 100},
-    Bounds{-60, 2000},
-    Bounds{0, 1000},  // a source may stand for several times the site's emission
-};
+// The bounds of the table's numbers, by column and kind: a stack or a vent stands at least a
+// metre high, an unorganised source may lie near the ground; a side of an area source
+// within the largest plan.
+Bounds CellBounds(int column, SourceKind kind) {
+  switch (column) {
+    case SourceColumn::kH:
+      return kind == SourceKind::kArea ? Bounds{0.5, 500} : Bounds{1, 500};
+    case SourceColumn::kD:
+      return {0.01, 50};
+    case SourceColumn::kW0:
+      return {0.01, 100};
+    case SourceColumn::kTg:
+      return {-60, 2000};
+    case SourceColumn::kLength:
+    case SourceColumn::kWidth:
+      return {0, 10000, true, false};
+    case SourceColumn::kRotation:
+      return {-360, 360};
+    default:
+      return {-kCoordinateLimit, kCoordinateLimit};
+  }
+}
 
-// What is wrong with the value of a cell that holds a number.
-std::optional<std::string> CellValueProblem(int row, int column, double v,
-                                            const double* airTemperature) {
-  const Bounds& b = kCellBounds[column];
-  if (!Within(b, v)) return CellName(row, column) + ": должно быть " + RangeText(b) + ".";
-  if (!KeepsInFile(v)) return CellName(row, column) + kTooManyDigits;
-  if ((column == SourceColumn::kX || column == SourceColumn::kY) && v != 0 &&
-      std::fabs(v) < kLeastCoordinate)
-    return CellName(row, column) + ": должно быть 0 или по модулю не меньше " +
-           Number(kLeastCoordinate) + ".";
-  if (column == SourceColumn::kTg && airTemperature && !(v > *airTemperature))
-    return CellName(row, column) +
-           ": газ должен быть теплее воздуха (Tv = " + Number(*airTemperature) + " °C).";
-  return std::nullopt;
+// A source emits at most this much of a pollutant, g/s, more than the largest stacks; the air
+// of a site holds at most this much of one as its background, mg/m³.
+constexpr Bounds kEmission{0, 10000};
+constexpr Bounds kBackground{0, 1000, false, false, " мг/м³"};
+
+std::string EmissionCell(int row, int pollutant, const StorePollutants& store) {
+  return "Строка " + std::to_string(row + 1) + ", " + Quoted(EmissionTitle(store, pollutant));
+}
+
+std::string BackgroundCell(int pollutant, const StorePollutants& store) {
+  return "Фон, строка " + std::to_string(pollutant) + " (" +
+         Quoted(PollutantName(store, pollutant)) + ")";
+}
+
+std::string GroupCell(int row, int column) {
+  return "Группа " + std::to_string(row + 1) + ", " + Quoted(kGroupColumnTitles[column]);
+}
+
+// A fault's message after the place it names.
+std::optional<std::string> At(const std::string& place, std::optional<std::string> fault) {
+  if (!fault) return std::nullopt;
+  return place + ": " + *fault;
+}
+
+std::string NoPollutant(std::string_view item) {
+  return Quoted(item) + " — нет такого вещества (номера от 1 до " +
+         std::to_string(kPollutantCount) + ").";
 }
 
 std::optional<std::string> LevelsValueProblem(const std::vector<double>& levels) {
@@ -172,12 +207,188 @@ double FieldValue(MapField field, std::string_view text, char separator) {
   return *NumberIn(text, separator);
 }
 
+std::optional<std::string> SourceValueFault(int column, double v, SourceKind kind,
+                                            std::optional<double> airTemperature) {
+  if (!ColumnCounts(column, kind)) return std::nullopt;
+  const Bounds b = CellBounds(column, kind);
+  if (!Within(b, v)) return "должно быть " + RangeText(b) + ".";
+  if (!KeepsInFile(v)) return std::string(kTooManyDigits + 2);
+  if ((column == SourceColumn::kX || column == SourceColumn::kY) && v != 0 &&
+      std::fabs(v) < kLeastCoordinate)
+    return "должно быть 0 или по модулю не меньше " + Number(kLeastCoordinate) + ".";
+  if (column == SourceColumn::kTg && airTemperature && !(v > *airTemperature))
+    return "газ должен быть теплее воздуха (Tv = " + Number(*airTemperature) +
+           " °C); источник без перегрева — «точечный холодный».";
+  return std::nullopt;
+}
+
+std::optional<std::string> EmissionValueFault(int pollutant, double v,
+                                              const StorePollutants& store) {
+  if (!Within(kEmission, v)) return "должно быть " + RangeText(kEmission) + ".";
+  if (!KeepsInFile(v)) return std::string(kTooManyDigits + 2);
+  if (v > 0 && !store.pdkProblem[pollutant].empty()) return store.pdkProblem[pollutant] + ".";
+  return std::nullopt;
+}
+
+std::optional<std::string> BackgroundValueFault(double v) {
+  if (!Within(kBackground, v)) return "должно быть " + RangeText(kBackground) + ".";
+  if (!KeepsInFile(v)) return std::string(kTooManyDigits + 2);
+  return std::nullopt;
+}
+
+std::optional<std::string> MembersFault(const std::vector<int>& members,
+                                        const StorePollutants& store) {
+  if (members.empty()) return "нет ни одного вещества.";
+  PerPollutant<bool> seen;
+  for (const int p : members) {
+    if (p < 1 || p > kPollutantCount) return NoPollutant(std::to_string(p));
+    if (seen[p]) return "вещество " + std::to_string(p) + " указано дважды.";
+    seen[p] = true;
+    if (!store.pdkProblem[p].empty()) return store.pdkProblem[p] + ".";
+  }
+  return std::nullopt;
+}
+
+double AreaCells(const SiteSource& s, double F) {
+  MapWeather weather;
+  weather.F = F;
+  const double finest = AreaCellPlume(s.H, 1, weather).Xm / 4;
+  return std::max(1.0, std::ceil(s.length / finest)) * std::max(1.0, std::ceil(s.width / finest));
+}
+
+std::optional<std::string> AreaSizeFault(const SiteSource& s, double F) {
+  if (s.kind != SourceKind::kArea) return std::nullopt;
+  const double cells = AreaCells(s, F);
+  if (cells <= kMostAreaCells) return std::nullopt;
+  const std::string count = cells < 1e15 ? Number(cells) : "больше " + Number(1e15);
+  return "источник " + Number(s.length) + " × " + Number(s.width) + " м при H = " + Number(s.H) +
+         " м и F = " + Number(F) + " делится на " + count +
+         " точечных частей, а допускается не более " + Number(kMostAreaCells) +
+         "; разделите его на несколько.";
+}
+
 std::optional<std::string> SourceCellProblem(int row, int column, std::string_view text,
-                                             char separator, std::optional<double> airTemperature) {
+                                             char separator, SourceKind kind,
+                                             std::optional<double> airTemperature) {
   if (column == SourceColumn::kName) return std::nullopt;
+  if (column == SourceColumn::kKind) {
+    if (KindNamed(text)) return std::nullopt;
+    return CellName(row, column) + ": " + Quoted(text) + " — нет такого вида (" +
+           kSourceKindNames[0] + ", " + kSourceKindNames[1] + ", " + kSourceKindNames[2] + ").";
+  }
+  if (!ColumnCounts(column, kind)) return std::nullopt;
   const auto v = NumberIn(text, separator);
   if (!v) return CellName(row, column) + ": " + Quoted(text) + " — не число.";
-  return CellValueProblem(row, column, *v, airTemperature ? &*airTemperature : nullptr);
+  return At(CellName(row, column), SourceValueFault(column, *v, kind, airTemperature));
+}
+
+bool ColumnCounts(int column, SourceKind kind) {
+  switch (column) {
+    case SourceColumn::kD:
+    case SourceColumn::kW0:
+      return kind != SourceKind::kArea;
+    case SourceColumn::kTg:
+      return kind == SourceKind::kHotPoint;
+    case SourceColumn::kLength:
+    case SourceColumn::kWidth:
+    case SourceColumn::kRotation:
+      return kind == SourceKind::kArea;
+    default:
+      return true;
+  }
+}
+
+std::optional<SourceKind> KindNamed(std::string_view name) {
+  for (int k = 0; k < kSourceKinds; ++k)
+    if (name == kSourceKindNames[static_cast<std::size_t>(k)]) return static_cast<SourceKind>(k);
+  return std::nullopt;
+}
+
+const char* KindName(SourceKind kind) { return kSourceKindNames[static_cast<std::size_t>(kind)]; }
+
+StorePollutants ReadStorePollutants(const IniFile& store, std::string_view separators) {
+  StorePollutants s;
+  s.names = ReadPollutantNames(store);
+  const std::string file = store.path().filename().string();
+  for (int p = 1; p <= kPollutantCount; ++p) {
+    const std::string text = ReadEntry(store, kPdkSection, p);
+    const std::string what = "ПДК вещества " + Quoted(PollutantName(s, p)) + " в файле " + file;
+    std::optional<double> pdk;
+    for (const char separator : separators)
+      if (!pdk) pdk = NumberIn(text, separator);
+    if (text.empty()) {
+      s.pdkProblem[p] = what + " нет";
+    } else if (!pdk) {
+      s.pdkProblem[p] = what + " — " + Quoted(text) + ", не число";
+    } else if (!(*pdk > 0) || !std::isfinite(*pdk)) {
+      s.pdkProblem[p] = what + " — " + Number(*pdk) + " мг/м³, а должна быть больше 0";
+    } else {
+      s.pdk[p] = *pdk;
+    }
+  }
+  return s;
+}
+
+std::string PollutantName(const StorePollutants& store, int pollutant) {
+  const std::string& name = store.names[pollutant];
+  return name.empty() ? "вещество " + std::to_string(pollutant) : name;
+}
+
+std::string EmissionTitle(const StorePollutants& store, int pollutant) {
+  return PollutantName(store, pollutant) + ", г/с";
+}
+
+std::optional<std::string> EmissionCellProblem(int row, int pollutant, std::string_view text,
+                                               char separator, const StorePollutants& store) {
+  const auto v = NumberIn(text, separator);
+  if (!v) return EmissionCell(row, pollutant, store) + ": " + Quoted(text) + " — не число.";
+  return At(EmissionCell(row, pollutant, store), EmissionValueFault(pollutant, *v, store));
+}
+
+std::optional<std::string> BackgroundCellProblem(int pollutant, std::string_view text,
+                                                 char separator, const StorePollutants& store) {
+  const auto v = NumberIn(text, separator);
+  if (!v) return BackgroundCell(pollutant, store) + ": " + Quoted(text) + " — не число.";
+  return At(BackgroundCell(pollutant, store), BackgroundValueFault(*v));
+}
+
+std::string MembersText(const std::vector<int>& members) {
+  std::string text;
+  for (const int p : members) text += (text.empty() ? "" : "; ") + std::to_string(p);
+  return text;
+}
+
+std::optional<std::vector<int>> MembersIn(std::string_view text, std::string* bad) {
+  std::vector<int> members;
+  const auto apart = [](char c) { return c == ';' || c == ',' || c == ' ' || c == '\t'; };
+  std::size_t k = 0;
+  while (k < text.size()) {
+    if (apart(text[k])) {
+      ++k;
+      continue;
+    }
+    std::size_t end = k;
+    while (end < text.size() && !apart(text[end])) ++end;
+    const std::string_view item = text.substr(k, end - k);
+    int v = 0;
+    const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+    if (ec != std::errc() || ptr != item.data() + item.size() || item.front() == '-') {
+      if (bad) *bad = std::string(item);
+      return std::nullopt;
+    }
+    members.push_back(v);
+    k = end;
+  }
+  return members;
+}
+
+std::optional<std::string> GroupCellProblem(int row, int column, std::string_view text,
+                                            const StorePollutants& store) {
+  if (column != GroupColumn::kMembers) return std::nullopt;
+  std::string bad;
+  const auto members = MembersIn(text, &bad);
+  if (!members) return GroupCell(row, column) + ": " + NoPollutant(bad);
+  return At(GroupCell(row, column), MembersFault(*members, store));
 }
 
 std::string SourceName(std::string_view typed) {
@@ -231,16 +442,39 @@ std::optional<std::string> LevelsProblem(std::string_view text, char separator) 
   return LevelsValueProblem(levels);
 }
 
-std::optional<std::string> RequestProblem(const MapRequest& r) {
+std::optional<std::string> RequestProblem(const MapRequest& r, const StorePollutants& store) {
   if (r.sources.empty()) return "Добавьте хотя бы один источник.";
   // The gas is compared with an air temperature that is one.
-  const double* air = FieldValueProblem(MapField::kTv, r.weather.Tv) ? nullptr : &r.weather.Tv;
+  const std::optional<double> air =
+      FieldValueProblem(MapField::kTv, r.weather.Tv) ? std::nullopt
+                                                      : std::optional<double>(r.weather.Tv);
+  bool emits = false;
   for (std::size_t k = 0; k < r.sources.size(); ++k) {
+    const SiteSource& s = r.sources[k];
+    const int row = static_cast<int>(k);
     for (int c = SourceColumn::kX; c < kSourceColumns; ++c) {
-      const double v = r.sources[k].*kSourceNumbers[c - SourceColumn::kX];
-      if (auto problem = CellValueProblem(static_cast<int>(k), c, v, air)) return problem;
+      const double v = s.*kSourceNumbers[c - SourceColumn::kX];
+      if (auto problem = At(CellName(row, c), SourceValueFault(c, v, s.kind, air)))
+        return problem;
+    }
+    // The rectangle is weighed with a settling coefficient that is one.
+    if (!FieldValueProblem(MapField::kF, r.weather.F))
+      if (auto problem = At(CellName(row, SourceColumn::kLength), AreaSizeFault(s, r.weather.F)))
+        return problem;
+    for (int p = 1; p <= kPollutantCount; ++p) {
+      if (auto problem = At(EmissionCell(row, p, store), EmissionValueFault(p, s.M[p], store)))
+        return problem;
+      emits = emits || s.M[p] > 0;
     }
   }
+  if (!emits) return kNothingEmitted;
+  for (int p = 1; p <= kPollutantCount; ++p)
+    if (auto problem = At(BackgroundCell(p, store), BackgroundValueFault(r.background[p])))
+      return problem;
+  for (std::size_t k = 0; k < r.groups.size(); ++k)
+    if (auto problem = At(GroupCell(static_cast<int>(k), GroupColumn::kMembers),
+                          MembersFault(r.groups[k].members, store)))
+      return problem;
   std::vector<std::pair<MapField, double>> fields{{MapField::kTv, r.weather.Tv},
                                                   {MapField::kA, r.weather.A},
                                                   {MapField::kEta, r.weather.eta},
@@ -254,8 +488,8 @@ std::optional<std::string> RequestProblem(const MapRequest& r) {
   return LevelsValueProblem(r.levels);
 }
 
-void CheckRequest(const MapRequest& r) {
-  if (auto problem = RequestProblem(r)) throw Error(*problem);
+void CheckRequest(const MapRequest& r, const StorePollutants& store) {
+  if (auto problem = RequestProblem(r, store)) throw Error(*problem);
 }
 
 std::string TooManyNodes(double step, double nodes, char separator) {
@@ -267,24 +501,21 @@ std::string TooManyNodes(double step, double nodes, char separator) {
          ", а допускается не более " + NumberText(kMaxMapNodes, separator) + ".";
 }
 
-std::vector<MapSource> EmittingSources(const MapRequest& request, double secondEmission) {
-  std::vector<MapSource> sources;
-  for (const MapSourceRow& s : request.sources) {
-    const double M = s.share / 100 * secondEmission;
-    sources.push_back({s.X, s.Y, s.H, s.D, s.w0, s.Tg, M});
-  }
-  return sources;
-}
-
-MapGrid RequestGrid(const MapRequest& request, const std::vector<MapSource>& sources, double pdk,
-                    double width, double height, char separator) {
-  std::vector<SourcePlume> plumes;
-  for (const MapSource& s : sources) plumes.push_back(PlumeOf(s, request.weather));
+SiteMapRequest SiteRequest(const MapRequest& request, const StorePollutants& store, double width,
+                           double height, char separator) {
+  SiteMapRequest site;
+  site.sources = request.sources;
+  site.weather = request.weather;
+  site.wind = request.wind;
+  site.pdk = store.pdk;
+  site.background = request.background;
+  site.groups = request.groups;
   double nodes = 0;
-  const LowestLine lowest{request.levels.front() * pdk, request.weather, request.wind};
-  const auto grid = GridOver(width, height, request.step, plumes, &nodes, &lowest);
+  const auto grid =
+      SiteGrid(site, width, height, request.step, request.levels.front(), &nodes);
   if (!grid) throw Error(TooManyNodes(request.step, nodes, separator));
-  return *grid;
+  site.grid = *grid;
+  return site;
 }
 
 }  // namespace mirtal

@@ -57,6 +57,10 @@ QString LegendText(const MapLevel& level) {
   return level.onePdk ? share + QStringLiteral(" (ПДК)") : share;
 }
 
+QString LegendTitle(const MapPicture& picture) {
+  return picture.withBackground ? QStringLiteral("Доли ПДК с фоном") : QStringLiteral("Доли ПДК");
+}
+
 QFont Bold(QFont font) {
   font.setBold(true);
   return font;
@@ -91,7 +95,7 @@ void LayOutOverlay(const MapPicture& picture, const MapPlacement& placement,
                            std::max(layout.scaleLength, labelWidth) + line * 0.5, line * 1.8);
 
   if (picture.levels.empty()) return;
-  double textWidth = metrics.horizontalAdvance(QStringLiteral("Доли ПДК"));
+  double textWidth = metrics.horizontalAdvance(LegendTitle(picture));
   for (const MapLevel& level : picture.levels)
     textWidth = std::max(textWidth, metrics.horizontalAdvance(LegendText(level)));
   const double width = line * 2.1 + textWidth + line;
@@ -143,7 +147,7 @@ void DrawOverlay(QPainter& painter, const MapPicture& picture, const MapLayout& 
   painter.drawRect(box);
   painter.setPen(Qt::black);
   painter.drawText(QRectF(box.left() + line * 0.5, box.top() + line * 0.3, box.width(), line),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Доли ПДК"));
+                   Qt::AlignLeft | Qt::AlignVCenter, LegendTitle(picture));
   const std::size_t n = picture.levels.size();
   for (std::size_t k = 0; k < n; ++k) {
     const MapLevel& level = picture.levels[n - 1 - k];
@@ -272,8 +276,29 @@ QRectF MapPicture::PlanArea() const { return {0, 0, plan.width() * scale, plan.h
 
 QRectF MapPicture::PlanAndSources() const {
   QRectF r = PlanArea();
-  for (const MapSourceRow& s : sources) r = WithPoint(r, s.X, s.Y);
+  for (const SiteSource& s : sources) {
+    r = WithPoint(r, s.X, s.Y);
+    if (s.kind == SourceKind::kArea)
+      for (const PlanPoint& p : AreaCorners(s)) r = WithPoint(r, p.x, p.y);
+  }
   return r;
+}
+
+QString PlanLabel(const std::string& name) {
+  constexpr qsizetype kLongest = 30;  // characters
+  const QString text = Text(name);
+  if (text.size() <= kLongest) return text;
+  const qsizetype stop = text.indexOf(u'.');
+  return stop > 0 ? text.left(stop) : text;
+}
+
+std::array<PlanPoint, 4> AreaCorners(const SiteSource& s) {
+  const AreaAxes a = AxesOf(s.rotation);
+  const double l = s.length / 2, w = s.width / 2;
+  return {{{s.X - a.ax * l - a.bx * w, s.Y - a.ay * l - a.by * w},
+           {s.X + a.ax * l - a.bx * w, s.Y + a.ay * l - a.by * w},
+           {s.X + a.ax * l + a.bx * w, s.Y + a.ay * l + a.by * w},
+           {s.X - a.ax * l + a.bx * w, s.Y - a.ay * l + a.by * w}}};
 }
 
 QRectF MapPicture::Whole() const {
@@ -339,12 +364,14 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
   auto mark = [&](QPointF at, double radius) {
     layout.marks.push_back(UprightBox(at.x() - radius, at.y() - radius, 2 * radius, 2 * radius));
   };
-  std::vector<const MapSourceRow*> shown;
-  for (const MapSourceRow& s : picture.sources) {
+  std::vector<const SiteSource*> shown;
+  for (std::size_t k = 0; k < picture.sources.size(); ++k) {
+    const SiteSource& s = picture.sources[k];
     const QPointF at = placement.ToPainter({s.X, s.Y});
     if (!layout.inside.contains(at)) continue;
     shown.push_back(&s);
     layout.sources.push_back(at);
+    layout.sourceIndex.push_back(k);
     mark(at, (kSourceRadius + 1) * px);
   }
   if (picture.maximum) {
@@ -424,7 +451,7 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
   };
   // The sources' names first, then the 1 ПДК line, the maximum and the other levels.
   for (std::size_t k = 0; k < shown.size(); ++k)
-    name(MapText::kSource, Text(shown[k]->name), layout.sources[k], kSourceColour,
+    name(MapText::kSource, PlanLabel(shown[k]->name), layout.sources[k], kSourceColour,
          {0, 1, 2, 3, 4, 5});
   const std::vector<std::size_t> order = LabelOrder(picture.levels);
   auto next = order.begin();
@@ -463,6 +490,16 @@ void DrawMap(QPainter& painter, const MapPicture& picture, const MapPlacement& p
                         visible.height() * sy);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, sx > 1);
     painter.drawImage(visible, picture.plan, source);
+  }
+
+  // An area source's rectangle under the lines, its marker at its centre.
+  for (const SiteSource& s : picture.sources) {
+    if (s.kind != SourceKind::kArea) continue;
+    QPolygonF area;
+    for (const PlanPoint& p : AreaCorners(s)) area << placement.ToPainter(p);
+    painter.setPen(QPen(kSourceColour, px));
+    painter.setBrush(QColor(kSourceColour.red(), kSourceColour.green(), kSourceColour.blue(), 40));
+    painter.drawPolygon(area);
   }
 
   if (!picture.extent.isEmpty()) {

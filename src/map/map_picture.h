@@ -7,10 +7,12 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "map/map_inputs.h"
+#include "map/map_model.h"
 #include "map/map_labels.h"
 #include "map/plan.h"
 
@@ -41,8 +43,9 @@ struct MapMaximum {
 struct MapPicture {
   QImage plan;
   double scale = 1;  // metres to a pixel of the plan
-  std::vector<MapSourceRow> sources;
+  std::vector<SiteSource> sources;
   std::vector<MapLevel> levels;  // with their lines
+  bool withBackground = false;   // the levels are of the field with its background
   std::optional<MapMaximum> maximum;
   QRectF extent;  // the calculated area, x east and y north; empty before a map is calculated
 
@@ -91,6 +94,7 @@ struct MapLayout {
   QRectF inside;  // within the frame, where the plan is drawn
   std::vector<std::vector<std::vector<LabelPoint>>> lines;  // of each level, on the painter
   std::vector<QPointF> sources;                             // the markers inside
+  std::vector<std::size_t> sourceIndex;                     // of each in the picture's sources
   std::optional<QPointF> maximum;
   std::vector<MapText> texts;
   std::vector<LabelBox> marks;  // the markers, the north arrow, the scale bar and the legend
@@ -98,6 +102,13 @@ struct MapLayout {
   double scaleMetres = 0;
   double scaleLength = 0;
 };
+
+// A source's name as the plan writes it: a name longer than a label carries is cut at its
+// first full stop ("Источник №3. Дробление…" reads "Источник №3"); a shorter one is whole.
+QString PlanLabel(const std::string& name);
+
+// The corners of an area source's rectangle on the plan, in their order round it.
+std::array<PlanPoint, 4> AreaCorners(const SiteSource& source);
 
 // Lays a map out: the frame, the overlay, then the names of the sources and the maximum
 // beside their markers and the levels along their lines, each where it covers nothing

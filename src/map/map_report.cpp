@@ -62,7 +62,7 @@ class TitleBlock {
   TitleBlock(const MapReport& report, const QFont& font, const QPaintDevice* device, double width)
       : font_(font), bold_(font), width_(width), device_(device) {
     bold_.setBold(true);
-    heading_ = QStringLiteral("Карта приземных концентраций: %1").arg(report.pollutant);
+    heading_ = QStringLiteral("Карта приземных концентраций: %1").arg(report.field);
     if (!report.site.isEmpty()) rows_.emplace_back(QStringLiteral("Площадка:"), report.site);
     rows_.emplace_back(QStringLiteral("Метод:"), QStringLiteral("ОНД-86"));
     rows_.emplace_back(QStringLiteral("Погода:"), WeatherText(report.request.weather));
@@ -142,42 +142,93 @@ class TitleBlock {
   double captionWidth_ = 0;
 };
 
-// The result and the inputs that the title block does not hold, paragraph by paragraph.
+// Whether a paragraph fits in what is left of `room`.
+bool Fits(QPainter& painter, const QRectF& room, const QString& text, const QFont& font) {
+  painter.setFont(font);
+  return painter.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, text).height() <=
+         room.height();
+}
+
+QString Is(const char* name, double v, const char* unit) {
+  return Equation(QString::fromUtf8(name), WithUnit(ShownNumber(v), QString::fromUtf8(unit)));
+}
+
+// A source with its kind, its geometry and what it emits of the pollutants shown.
+QString SourceText(const SiteSource& s, const MapReport& report) {
+  QStringList geometry{Is("X", s.X, "м"), Is("Y", s.Y, "м"), Is("H", s.H, "м")};
+  if (s.kind == SourceKind::kArea) {
+    geometry << QStringLiteral("%1 × %2")
+                    .arg(ShownNumber(s.length), WithUnit(ShownNumber(s.width), QStringLiteral("м")))
+             << QStringLiteral("поворот %1°").arg(ShownNumber(s.rotation));
+  } else {
+    geometry << Is("D", s.D, "м") << Is("w0", s.w0, "м/с");
+    if (s.kind == SourceKind::kHotPoint) geometry << Is("Tg", s.Tg, "°C");
+  }
+  QStringList emitted;
+  for (const int p : report.pollutants) {
+    if (!(s.M[p] > 0)) continue;
+    const QString M = WithUnit(ShownNumber(s.M[p]), QStringLiteral("г/с"));
+    emitted << (report.pollutants.size() == 1 ? Equation(QStringLiteral("M"), M)
+                                              : report.names[p] + u' ' + M);
+  }
+  return QStringLiteral("%1 (%2): %3; %4")
+      .arg(Text(s.name), Text(KindName(s.kind)), geometry.join(QStringLiteral(", ")),
+           emitted.join(QStringLiteral(", ")));
+}
+
+// The result and the inputs that the title block does not hold, paragraph by paragraph; the
+// sources as far as the page holds them.
 void DescribeMap(QPainter& painter, const MapReport& report, QRectF text) {
   const MapRequest& r = report.request;
   const QFont body = ReportFont(9);
   const QFont heading = ReportFont(9, true);
+  const QFont small = ReportFont(8);
   Paragraph(painter, text, QStringLiteral("Результат"), heading);
   const bool calculated = !report.result.isEmpty();
   Paragraph(painter, text, calculated ? report.result : QStringLiteral("Карта не рассчитана."),
             body);
   Paragraph(painter, text, QStringLiteral("Исходные данные"), heading);
-  if (calculated)
-    Paragraph(
-        painter, text,
-        QStringLiteral("ПДК %1").arg(WithUnit(ShownNumber(report.pdk), QStringLiteral("мг/м³"))),
-        body);
+  for (const int p : report.pollutants) {
+    QStringList parts;
+    if (calculated)
+      parts << QStringLiteral("ПДК %1").arg(WithUnit(ShownNumber(report.pdk[p]), QStringLiteral("мг/м³")));
+    parts << QStringLiteral("фон %1").arg(WithUnit(ShownNumber(r.background[p]), QStringLiteral("мг/м³")));
+    Paragraph(painter, text,
+              QStringLiteral("«%1»: %2").arg(report.names[p], parts.join(QStringLiteral(", "))),
+              body);
+  }
   Paragraph(painter, text,
             QStringLiteral("Шаг сетки %1; изолинии в долях ПДК: %2")
                 .arg(WithUnit(ShownNumber(r.step), QStringLiteral("м")),
                      Text(LevelsText(r.levels, DecimalSeparator()))),
             body);
-  Paragraph(painter, text, QStringLiteral("Источники (M из секундных выбросов)"), heading);
-  for (const MapSourceRow& s : r.sources) {
-    auto is = [](const char* name, double v, const char* unit) {
-      return Equation(QString::fromUtf8(name), WithUnit(ShownNumber(v), QString::fromUtf8(unit)));
-    };
-    Paragraph(painter, text,
-              QStringLiteral("%1: %2, %3, %4, %5, %6, %7, доля %8")
-                  .arg(Text(s.name), is("X", s.X, "м"), is("Y", s.Y, "м"), is("H", s.H, "м"),
-                       is("D", s.D, "м"), is("w0", s.w0, "м/с"), is("Tg", s.Tg, "°C"),
-                       WithUnit(ShownNumber(s.share), QStringLiteral("%"))),
-              body);
+  Paragraph(painter, text, QStringLiteral("Источники (M — секундный выброс)"), heading);
+  const QString note = QStringLiteral(
+      "Формулы ОНД-86 точечных (нагретых и холодных) и площадных источников, сложенные по "
+      "источникам при каждом ветре; фон прибавлен как постоянная; без учёта застройки.");
+  std::vector<QString> lines;
+  for (const SiteSource& s : r.sources) {
+    bool emits = false;
+    for (const int p : report.pollutants) emits = emits || s.M[p] > 0;
+    if (emits) lines.push_back(SourceText(s, report));
   }
-  Paragraph(painter, text,
-            QStringLiteral("Формулы одиночного источника, сложенные по источникам; без фоновой "
-                           "концентрации и без учёта застройки."),
-            ReportFont(8));
+  // What is left of the page after the note, in which the sources must end.
+  QRectF room = text;
+  painter.setFont(small);
+  room.setBottom(text.bottom() - painter.boundingRect(text, Qt::TextWordWrap, note).height() -
+                 2 * QFontMetricsF(small, painter.device()).height());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const QString more = QStringLiteral("… и ещё %1 (все они — в файле настроек карты).")
+                             .arg(lines.size() - k);
+    const bool last = k + 1 == lines.size();
+    if (!Fits(painter, room, lines[k] + (last ? QString() : u'\n' + more), small)) {
+      Paragraph(painter, room, more, small);
+      break;
+    }
+    Paragraph(painter, room, lines[k], small);
+  }
+  text.setTop(room.top());
+  Paragraph(painter, text, note, ReportFont(8));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <vector>
+
 #include "map/map_inputs.h"
 
 class QIODevice;
@@ -17,9 +19,12 @@ struct MapPicture;
 struct MapReport {
   QString title;  // of the document: the window's
   QString site;   // the site's name, as its page gives it
-  QString pollutant;
+  QString field;  // what the map shows: a pollutant's name, or a group's
   QString result;  // the result line; empty before a map is calculated
-  double pdk = 0;  // mg/m³, once a map is calculated
+  // The pollutants of what is shown: the pollutant, or the group's members.
+  std::vector<int> pollutants;
+  PerPollutant<QString> names;
+  PollutantValues pdk;  // mg/m³, once a map is calculated
   MapRequest request;
   QDate date;
 };

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numbers.h"
+#include "map/map_inputs.h"
+
 namespace mirtal {
 
 namespace {
@@ -15,6 +18,8 @@ namespace {
 // From a city block to a plan's few pixels of a metre: the zoom's bounds, metres to a pixel.
 constexpr double kFinest = 0.01;
 constexpr double kCoarsest = 1000;
+// How near to a source's marker a press takes hold of it, pixels.
+constexpr double kGrip = 7;
 
 QRectF OnScene(const QRectF& plan) {
   return {plan.left(), -plan.bottom(), plan.width(), plan.height()};
@@ -40,14 +45,15 @@ void PlanView::SetPlan(const QImage& picture, double scale) {
   Changed();
 }
 
-void PlanView::SetSources(const std::vector<MapSourceRow>& sources) {
+void PlanView::SetSources(const std::vector<SiteSource>& sources) {
   picture_.sources = sources;
   Changed();
 }
 
 void PlanView::SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> maximum,
-                      const QRectF& extent) {
+                      const QRectF& extent, bool withBackground) {
   picture_.levels = std::move(levels);
+  picture_.withBackground = withBackground;
   picture_.maximum = std::move(maximum);
   picture_.extent = extent;
   Changed();
@@ -109,11 +115,74 @@ void PlanView::wheelEvent(QWheelEvent* event) {
   UpdateSceneRect();
 }
 
+std::optional<std::size_t> PlanView::SourceUnder(QPoint at) const {
+  // The markers where the layout puts them, without laying out the labels.
+  const MapPlacement placement = Placement();
+  const QRectF inside = FrameInside(placement.area, placement.font, viewport());
+  std::optional<std::size_t> nearest;
+  double best = kGrip * kGrip;
+  for (std::size_t k = 0; k < picture_.sources.size(); ++k) {
+    const QPointF marker = placement.ToPainter({picture_.sources[k].X, picture_.sources[k].Y});
+    if (!inside.contains(marker)) continue;
+    const QPointF d = marker - QPointF(at);
+    const double distance = d.x() * d.x() + d.y() * d.y();
+    if (distance <= best) {
+      best = distance;
+      nearest = k;
+    }
+  }
+  return nearest;
+}
+
+PlanPoint PlanView::DropPoint(QPoint at) const {
+  const PlanPoint p = Placement().ToPlan(QPointF(at));
+  auto kept = [](double v) {
+    return RoundScaled(10, std::clamp(v, -kCoordinateLimit, kCoordinateLimit));
+  };
+  return {kept(p.x), kept(p.y)};
+}
+
+void PlanView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragged_ = SourceUnder(event->position().toPoint());
+    if (dragged_) {
+      event->accept();
+      return;
+    }
+  }
+  QGraphicsView::mousePressEvent(event);
+}
+
 void PlanView::mouseMoveEvent(QMouseEvent* event) {
-  QGraphicsView::mouseMoveEvent(event);
-  if (event->buttons() & Qt::LeftButton) userMoved_ = true;
-  const QPointF p = mapToScene(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  if (dragged_) {
+    const PlanPoint p = DropPoint(at);
+    picture_.sources[*dragged_].X = p.x;
+    picture_.sources[*dragged_].Y = p.y;
+    viewport()->update();
+  } else {
+    QGraphicsView::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton) userMoved_ = true;
+    viewport()->setCursor(event->buttons() == Qt::NoButton && SourceUnder(at)
+                              ? Qt::SizeAllCursor
+                              : Qt::OpenHandCursor);
+  }
+  const QPointF p = mapToScene(at);
   emit PointerAt(p.x(), -p.y());
+}
+
+void PlanView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragged_ || event->button() != Qt::LeftButton) {
+    QGraphicsView::mouseReleaseEvent(event);
+    return;
+  }
+  const std::size_t source = *dragged_;
+  dragged_.reset();
+  const PlanPoint p = DropPoint(event->position().toPoint());
+  picture_.sources[source].X = p.x;
+  picture_.sources[source].Y = p.y;
+  event->accept();
+  emit SourceDragged(static_cast<int>(source), p.x, p.y);
 }
 
 void PlanView::leaveEvent(QEvent* event) {

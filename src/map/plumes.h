@@ -25,6 +25,9 @@ struct MapWeather {
   double F = 1;    // settling coefficient
 };
 
+// The highest wind speed a map scans, m/s: every half metre a second up to u* has its rows.
+inline constexpr double kMaxMapSpeed = 50;
+
 // Which winds are scanned: every direction and the dangerous speeds unless one is given.
 struct MapWind {
   std::optional<double> direction;  // degrees the wind blows from, 0 = north, clockwise
@@ -43,6 +46,52 @@ struct SourcePlume {
 
 // Fails with the arithmetic fault of the single-source formulas (Tg ≤ Tv).
 SourcePlume PlumeOf(const MapSource& source, const MapWeather& weather);
+
+// The named values of a cold point source (H, D, w0) emitting M g/s, each kept as a double.
+struct ColdSourceValues {
+  double V1 = 0;       // m³/s
+  double vmPrime = 0;  // v′m
+  double n = 0;        // of v′m; not used below v′m = 0,5
+  double K = 0;        // D / (8·V1); not used below v′m = 0,5
+  double d = 0;
+  double Cm = 0;
+  double Xm = 0;
+  double um = 0;
+  bool veryLowSpeed = false;  // v′m < 0,5: Cm = A·M·F·m′·η / H^(7/3), m′ = 0,9
+};
+
+ColdSourceValues ColdSource(double H, double D, double w0, double M, const MapWeather& weather);
+
+// One sub-source of an area source at height H emitting M g/s: the very-low-speed form,
+// Cm = 0,9·A·M·F·η / H^(7/3), Xm = (5 − F)/4·5,7·H, um = 0,5.
+SourcePlume AreaCellPlume(double H, double M, const MapWeather& weather);
+
+// An area source's subdivision, which depends on how far a node lies from the rectangle.
+// The finest has cells no longer than Xm/4 of a sub-source; each next one halves the
+// count along and across (rounding up) until one cell is left, and a node takes the
+// coarsest whose longer cell side is at most 1/32 of its distance from the rectangle. Each
+// halving of the cells changes no node by more than 1 % (the tests show it on the default
+// site), and most of a map's nodes then see a few cells.
+struct AreaLevel {
+  int along = 1;   // cells along the length
+  int across = 1;  // and across it
+  double from = 0;  // m from the rectangle, where the level begins
+};
+
+// `refinement` cells in place of each (2: every side halved), at the same distances.
+std::vector<AreaLevel> AreaLevels(double length, double width, double H, double F,
+                                  int refinement = 1);
+
+// The length and width directions of a rectangle turned `rotation` degrees clockwise from
+// the east: (ax, ay) along the length, (bx, by) across it.
+struct AreaAxes {
+  double ax, ay, bx, by;
+};
+
+AreaAxes AxesOf(double rotation);
+
+// The sine and cosine of an angle in degrees, exact at the four quarters.
+void SinCosDegrees(double degrees, double* s, double* c);
 
 // The dangerous wind speed from the source's f, vm and v′m.
 double DangerousSpeed(double f, double vm, double vmPrime);

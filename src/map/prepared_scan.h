@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "map/concentration_map.h"
 #include "map/map_grid.h"
+#include "map/map_model.h"
 #include "map/plumes.h"
 
 namespace mirtal {
@@ -31,32 +33,93 @@ inline int BucketOf(double x) {
 // The nearest distance of a bucket.
 double BucketStart(int bucket);
 
-// Everything a map's scan needs that does not change from one block of nodes to the next:
-// the sources' plumes at each speed, the winds' directions and the bounds that leave
-// directions out.
+// Equal point sources that share one plume: a point source, or one level of an area
+// source's subdivision. At each node and wind the scan adds up s1·s2 over its cells once,
+// and each field it feeds takes that sum times the field's coefficient at the speed.
+struct ScanEmitter {
+  std::size_t shape = 0;  // into PreparedScan::inverseXmu, by speed
+  std::size_t firstCell = 0;
+  std::size_t cells = 0;
+  int area = -1;  // the area source whose level this is, or -1 for a point source
+  int level = 0;
+  std::size_t bound = 0;  // the merged source it belongs to
+};
+
+// One term of a field: an emitter and its coefficients r·Cm at each speed, mg/m³ (a group's
+// are shares of the ПДК).
+struct ScanTerm {
+  std::size_t emitter = 0;
+  std::size_t coefficients = 0;  // into PreparedScan::coefficients, one per speed
+};
+
+// What one field (a pollutant or a group) is made of, in the order of its terms.
+struct ScanChannel {
+  int pollutant = 0;  // 1 to 8, or 0 for a group
+  std::size_t group = 0;
+  std::vector<ScanTerm> terms;
+};
+
+// A source as the bounds see it, after equal sources at one place have been merged: the
+// corners of where its cells lie (one point, or the four of its rectangle) and how much it
+// can add to each field.
+struct ScanBound {
+  std::vector<double> cornerX, cornerY;
+  std::size_t shape = 0;
+  std::size_t firstEmitter = 0;
+  std::size_t emitters = 0;
+  // Per channel and speed (channel-major), the most that all its cells together take of
+  // s1·s2 = 1; and per channel that over the speeds' r.
+  std::vector<double> perSpeed;
+  std::vector<double> weight;
+  std::vector<std::size_t> fields;  // the channels it feeds
+  std::size_t sameView = 0;         // the first merged source with its corners
+};
+
+// An area source's rectangle, from which each node's level of subdivision is read.
+struct ScanArea {
+  double X = 0, Y = 0;
+  AreaAxes axes{};
+  double halfLength = 0, halfWidth = 0;
+  std::vector<double> from2;  // the square of each level's starting distance
+  std::size_t firstEmitter = 0;
+};
+
+// Everything a map's scan needs that does not change from one block of nodes to the next.
 struct PreparedScan {
   MapGrid grid;
-  std::vector<MapSource> sources;
   std::vector<double> speeds;
-  std::vector<double> speedFactor;   // the u of ty = u·y²/x², at most 5
-  std::vector<PlumeAtSpeed> plumes;  // source-major: plumes[s * speeds + u]
-  FarAxisFactor far;
+  std::vector<double> speedFactor;  // the u of ty = u·y²/x², at most 5
+  double slowestSpread = 0;         // the least of them
+  // Per plume shape and speed (shape-major): 1 / Xmu and r.
+  std::vector<double> inverseXmu;
+  std::vector<double> ratio;
+  std::vector<ScanEmitter> emitters;
+  std::vector<double> cellX, cellY;
+  std::vector<double> coefficients;
+  std::vector<ScanChannel> channels;
+  std::vector<ScanBound> bounds;
+  std::vector<ScanArea> areas;
+  // The places the straight winds blow from, one for each place with an emitting source.
+  std::vector<double> placeX, placeY;
+  std::vector<std::size_t> placeBound;  // a point source there, whose view it shares, or SIZE_MAX
+  FarAxisFactor far{};
   std::vector<double> ex, ey;  // downwind vectors of the uniform directions
   std::vector<double> angles;  // and where they blow from
-  bool towardsNodes = false;   // each source's direction straight to the node as well
+  bool towardsNodes = false;   // each place's straight wind to the node as well
   int blocksX = 0;
   int blocksY = 0;
-  // For leaving out directions that change nothing: the downwind vectors' bearings, and per
-  // source (source-major, kBuckets each) the highest axis term over the speeds from the
-  // start of each bucket of distances on.
+  // For leaving out winds that change nothing: the uniform directions' bearings, and per
+  // merged source (kBuckets each) the highest s1·r over the speeds from the start of each
+  // bucket of distances on.
   bool skipping = false;
   std::vector<double> bearings;
   std::vector<double> envelope;
+
+  std::size_t Winds() const { return ex.size() + (towardsNodes ? placeX.size() : 0); }
 };
 
 // Fails with the arithmetic fault of the single-source formulas.
-PreparedScan PrepareScan(const std::vector<MapSource>& sources, const MapWeather& weather,
-                         const MapWind& wind, const MapGrid& grid, MapScan scan);
+PreparedScan PrepareScan(const SiteMapRequest& request, const MapScanOptions& options);
 
 // Where the wind blowing along the downwind vector (ex, ey) comes from, in degrees.
 double DirectionFrom(double ex, double ey);

@@ -176,6 +176,22 @@ IniEntries IniFile::ReadSection(std::string_view section) const {
   return entries;
 }
 
+std::vector<IniLinedSection> IniFile::ReadAll() const {
+  std::vector<IniLinedSection> sections;
+  auto read = store_file::ReadCurrent(path_);
+  if (!read) return sections;
+  const std::string data = TextFileAsCp1251(std::move(*read));
+  const auto lines = SplitLines(data);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const auto name = SectionOf(lines[i])) {
+      sections.push_back({Cp1251ToUtf8(*name), i + 1, {}});
+    } else if (const auto e = EntryOf(lines[i]); e && !sections.empty()) {
+      sections.back().entries.push_back({Cp1251ToUtf8(e->key), Value(lines[i]), i + 1});
+    }
+  }
+  return sections;
+}
+
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);

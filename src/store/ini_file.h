@@ -22,6 +22,20 @@ struct IniSection {
   IniEntries entries;
 };
 
+// An entry as the file holds it, with the number of its line (the first is 1).
+struct IniLine {
+  std::string key;
+  std::string value;
+  std::size_t line = 0;
+};
+
+// A section of the file with its header's line and its entries in their order.
+struct IniLinedSection {
+  std::string name;
+  std::size_t line = 0;
+  std::vector<IniLine> entries;
+};
+
 // An INI file read and written the way the Windows profile functions do it. The
 // handle holds no copy: every read goes to the file as it is now, every write is
 // in the file when it returns. Text is UTF-8 here and Windows-1251 on disk; a file
@@ -45,6 +59,11 @@ class IniFile {
   // Every entry of the section in the file's order, each value as Read gives it; nothing
   // when the file or the section is absent. One read of the file, however many entries.
   IniEntries ReadSection(std::string_view section) const;
+
+  // Every section of the file in its order, a name that comes again included, each value as
+  // Read gives it; the lines that are neither headers nor entries, and those before the
+  // first header, are left out. One read of the file.
+  std::vector<IniLinedSection> ReadAll() const;
 
   // Puts these sections in place of the whole file, in one replacement under the lock that
   // Write takes and with its refusal; a file that holds just them already is left untouched.

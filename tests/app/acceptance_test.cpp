@@ -21,9 +21,11 @@
 
 #include "app/main_menu.h"
 #include "app/startup.h"
+#include "core/numbers.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
+#include "map/map_window.h"
 #include "platform/form.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
@@ -171,6 +173,7 @@ class AcceptanceTest : public QObject {
   void typicalPassOnAFreshStore();
   void passAgainInTheSameRunKeepsTheFinishedEmissionPass();
   void runOnAStoreWithAnEarlierRunsFigures();
+  void theMapTakesTheSourcesOfTheEmissionPass();
 
  private:
   // The whole pass; with emissionsDone the emission window is expected to stay finished.
@@ -439,6 +442,43 @@ void AcceptanceTest::passAgainInTheSameRunKeepsTheFinishedEmissionPass() {
   // and gives the same figures, rewriting the same entries.
   Pass(true);
   QCOMPARE(folder_->StoreBytes(), afterFirst);
+}
+
+// The computed map as the application makes it: "Из расчёта выбросов" asks for a pass until
+// the emission window has made one, then fills the table with its 18 sources.
+void AcceptanceTest::theMapTakesTheSourcesOfTheEmissionPass() {
+  std::unique_ptr<mirtal::MapWindow> map = MakeMapWindow();
+  map->Show();
+  map->FromPassButton->click();
+  QCOMPARE(errors_->Messages().size(), 1);
+  QVERIFY(errors_->Messages()[0].startsWith(QStringLiteral("Сначала рассчитайте все 18 источников")));
+  errors_->Clear();
+  QCOMPARE(map->SourcesGrid->rowCount(), 1);
+  map->close();
+  EmissionPass();
+  if (QTest::currentTestFailed()) return;
+  map->Show();
+  map->FromPassButton->click();
+  QCOMPARE(errors_->Messages(), QStringList());
+  QCOMPARE(map->SourcesGrid->rowCount(), 18);
+  const mirtal::PassRecord& pass = Form3->Pass();
+  for (int row = 0; row < 18; ++row) {
+    QCOMPARE(map->SourcesGrid->item(row, mirtal::SourceColumn::kName)->text(),
+             Q(pass.Titles()[static_cast<std::size_t>(row)]));
+    for (int p = 1; p <= 8; ++p)
+      QCOMPARE(map->EmissionsGrid->item(row, p)->text(),
+               Q(mirtal::NumberText(pass.Second()[static_cast<std::size_t>(row)][p], ',')));
+  }
+  QVERIFY(map->SourcesGrid->item(0, 0)->text().startsWith(QStringLiteral("Источник №1. Выгрузка")));
+  QCOMPARE(map->SourcesGrid->item(8, mirtal::SourceColumn::kKind)->text(), QStringLiteral("точечный"));
+  map->InputTabs->setCurrentIndex(3);
+  TypeInto(map->StepEdit, QStringLiteral("10"));
+  TypeInto(map->LevelsEdit, QStringLiteral("1; 2"));
+  map->CalculateButton->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!map->Calculating(), 120000);
+  QCOMPARE(errors_->Messages(), QStringList());
+  QCOMPARE(map->Outcome()->map.pollutants.size(), std::size_t{8});
+  map->close();
 }
 
 void AcceptanceTest::runOnAStoreWithAnEarlierRunsFigures() {

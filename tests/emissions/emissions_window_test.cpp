@@ -252,6 +252,7 @@ class EmissionsWindowTest : public QObject {
   void refusedWriteLeavesSource18Calculable();
   void reshowMidPassStartsCleanPass();
   void completedPassStaysCompleted();
+  void thePassKeepsEachSourcesOwnEmissions();
   void missingSourceTable();
   void everyCaptionFits();
   void programTextsReadFromTheirStart();
@@ -629,6 +630,37 @@ void EmissionsWindowTest::reshowMidPassStartsCleanPass() {
   // A whole new pass: nitrogen oxide holds source 7's figures once, not twice.
   RunPass(f);
   QVERIFY2(f.errors.Messages().isEmpty(), qPrintable(f.errors.Messages().join('\n')));
+  VerifyStoredPass(f);
+}
+
+// What the map takes from a pass: each source's own second emission of every pollutant, with
+// the title it was calculated under, and only once all 18 are calculated.
+void EmissionsWindowTest::thePassKeepsEachSourcesOwnEmissions() {
+  Fixture f;
+  QVERIFY(!f.form->Pass().Complete());
+  QStringList titles;
+  for (int source = 1; source <= 18; ++source) {
+    titles << f.form->Label1->text();
+    f.Calculate();
+    QCOMPARE(f.form->Pass().Complete(), source == 18);
+    if (source < 18) f.Next();
+  }
+  const mirtal::PassRecord& pass = f.form->Pass();
+  QCOMPARE(pass.Second().size(), std::size_t{18});
+  for (int n = 0; n < 18; ++n) QCOMPARE(QString::fromStdString(pass.Titles()[n]), titles[n]);
+  // 0,34225 and 0,035 of gypsum dust from the first two, source 7's engines both gases.
+  QCOMPARE(pass.Second()[0][1], 0.34225);
+  QCOMPARE(pass.Second()[1][1], 0.035);
+  QCOMPARE(pass.Second()[6][2], 0.062);
+  QCOMPARE(pass.Second()[6][3], 0.011);
+  QCOMPARE(pass.Second()[6][1], 0.0);
+  // Added up they are the site's totals, as the store keeps them.
+  for (int p = 1; p <= 8; ++p) {
+    double sum = 0;
+    for (const mirtal::PollutantValues& source : pass.Second()) sum += source[p];
+    QCOMPARE(QString::fromStdString(mirtal::ScaledText(1000, sum, ',')),
+             QString::fromUtf8(kStoredSec[p - 1]));
+  }
   VerifyStoredPass(f);
 }
 
