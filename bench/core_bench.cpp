@@ -10,11 +10,11 @@
 
 #include <unistd.h>
 
+#include "core/numbers.h"
 #include "dispersion/dispersion.h"
 #include "emissions/emission_formulas.h"
 #include "emissions/source_catalogue.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/numbers.h"
 #include "emissions/emission_formulas.h"
 #include "map/concentration_map.h"
 #include "map/pass_sources.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace {
 

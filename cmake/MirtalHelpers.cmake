@@ -56,6 +56,25 @@ function(mirtal_refuse_qt target)
                                            CALL _mirtal_refuse_qt [[${target}]] [[${target}]])")
 endfunction()
 
+# Fails the configuration when a file of the folder of `target` includes a header of
+# the project's from a folder other than the ones that follow ("core/numbers.h" is of
+# core): a layer includes nothing of the layers built on it. Both systems' files are
+# read, whichever the build takes.
+function(mirtal_includes_only target)
+  get_target_property(folder ${target} SOURCE_DIR)
+  file(GLOB files ${folder}/*.h ${folder}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*$" "\\1" used "${line}")
+      if(NOT used IN_LIST ARGN)
+        message(FATAL_ERROR "${file} includes a header of ${used}/: ${target} may include "
+                            "only those of ${ARGN}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # A calculation library: plain C++, never linked against Qt.
 function(mirtal_core_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

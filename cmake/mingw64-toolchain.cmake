@@ -1,6 +1,6 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 compilers (POSIX threads, for
 # std::thread). The folders of the libraries built for Windows (Qt, libjpeg-turbo,
-# QCustomPlot) are given as -DMIRTAL_WINDOWS_PREFIXES=a;b;c and searched like the
+# QCustomPlot, libxlsxwriter) are given as -DMIRTAL_WINDOWS_PREFIXES=a;b;c and searched like the
 # compiler's own.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/error.h"
 #include "platform/bitmap.h"
 #include "scratch_file.h"
-#include "store/error.h"
 #include "store/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/error.h"
 #include "scratch_file.h"
-#include "store/error.h"
 #include "store/ini_file.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "store/error.h"
-#include "store/numbers.h"
+#include "core/error.h"
+#include "core/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "emissions/source_catalogue.h"
 #include "scratch_file.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace {
 

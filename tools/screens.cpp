@@ -1,20 +1,26 @@
 // Renders every window of the program to PNG files, as a user would see them, walking
 // the typical pass so that each window shows figures: the emission window at sources
-// 1, 7, 13 and 17, the hazard category, the concentration after a calculation, the
+// 1, 4 (a figure longer than its box), 7, 13 and 17, the hazard category, the concentration after a calculation, the
 // risk and its diagram, the damage and the summary.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QCheckBox>
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/about_box.h"
 #include "app/main_menu.h"
 #include "app/site_window.h"
 #include "app/startup.h"
+#include "core/numbers.h"
 #include "damage/damage_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
@@ -26,7 +32,6 @@
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "summary/summary_window.h"
 
 namespace {
@@ -66,7 +71,7 @@ void EmissionShots() {
     if (source > 1) Form3->Button3->click();
     if (source == 13 || source == 17) Save(Form3, QStringLiteral("emission-source-%1").arg(source));
     Form3->Button1->click();
-    if (source == 7) Save(Form3, QStringLiteral("emission-source-7"));
+    if (source == 4 || source == 7) Save(Form3, QStringLiteral("emission-source-%1").arg(source));
   }
   Form3->close();
 }
@@ -91,29 +96,94 @@ void CalculateMap(mirtal::MapWindow* form) {
   QApplication::processEvents();
 }
 
-// The computed map with its defaults, then with three sources of the site.
+void SetCells(QTableWidget* grid, int row, const QStringList& cells) {
+  for (int c = 0; c < cells.size(); ++c) grid->item(row, c)->setText(cells[c]);
+}
+
+// The 18 sources of the typical pass as a site engineer lays them out on the plan, m: the
+// stone's unloading, store and crushing to the west, the mill and the kettle in the middle,
+// the workshops to the north-east and the fuel to the south-east.
+constexpr double kSitePlaces[18][2] = {
+    {90, 330},  {120, 390}, {150, 300}, {190, 320}, {215, 300}, {110, 260},
+    {260, 200}, {260, 300}, {300, 270}, {330, 300}, {350, 230}, {370, 250},
+    {420, 370}, {450, 330}, {300, 150}, {430, 400}, {420, 120}, {460, 90}};
+
+// The computed map with its defaults; the typical site of the pass's 18 sources, its
+// emissions, background and groups and a pollutant with its background; then three sources
+// of the site under every wind and under a west wind.
 void MapShots() {
-  mirtal::MapWindow form;
+  std::unique_ptr<mirtal::MapWindow> map = MakeMapWindow();
+  mirtal::MapWindow& form = *map;
   form.Show();
   form.resize(1180, 760);
   CalculateMap(&form);
   Save(&form, QStringLiteral("map-default"));
 
-  const char* rows[][8] = {
-      {"Котельная", "150", "330", "25", "1,2", "7", "140", "50"},
-      {"Растворный узел", "420", "120", "12", "0,6", "5", "60", "30"},
-  };
-  for (const auto& row : rows) {
-    form.AddSourceButton->click();
-    const int r = form.SourcesGrid->rowCount() - 1;
-    for (int c = 0; c < 8; ++c) form.SourcesGrid->item(r, c)->setText(QString::fromUtf8(row[c]));
+  // The site of the pass: every source moved from the star to its place on the plan.
+  form.FromPassButton->click();
+  for (int row = 0; row < 18; ++row) {
+    form.SourcesGrid->item(row, mirtal::SourceColumn::kX)->setText(QString::number(kSitePlaces[row][0]));
+    form.SourcesGrid->item(row, mirtal::SourceColumn::kY)->setText(QString::number(kSitePlaces[row][1]));
   }
-  form.SourcesGrid->item(0, 7)->setText(QStringLiteral("20"));
-  form.SourcesGrid->item(0, 0)->setText(QStringLiteral("Труба цеха"));
+  form.InputTabs->setCurrentIndex(2);
+  form.BackgroundGrid->item(0, 2)->setText(QStringLiteral("0,05"));
+  form.BackgroundGrid->item(2, 2)->setText(QStringLiteral("0,02"));
+  form.AddGroupButton->click();
+  SetCells(form.GroupsGrid, 0, {QStringLiteral("Пыль гипса и цемента"), QStringLiteral("1; 6")});
+  form.InputTabs->setCurrentIndex(0);
   CalculateMap(&form);
-  // Zoomed in on the plan and 150 m around it, as the wheel does; the plan's y runs north.
-  form.MapView->fitInView(QRectF(-150, -457 - 150, 524 + 300, 457 + 300), Qt::KeepAspectRatio);
+  Save(&form, QStringLiteral("map-site"));
+  form.InputTabs->setCurrentIndex(1);
+  Save(&form, QStringLiteral("map-site-emissions"));
+  form.InputTabs->setCurrentIndex(2);
+  form.ShownBox->setCurrentIndex(form.ShownBox->count() - 1);  // the group
+  Save(&form, QStringLiteral("map-site-group"));
+  form.ShownBox->setCurrentIndex(0);
+  form.WithBackgroundBox->setChecked(true);
+  Save(&form, QStringLiteral("map-site-background"));
+  form.WithBackgroundBox->setChecked(false);
+  form.InputTabs->setCurrentIndex(0);
+
+  // Three stacks of the site: its own and two more.
+  while (form.SourcesGrid->rowCount() > 1) {
+    form.SourcesGrid->setCurrentCell(1, 0);
+    form.RemoveSourceButton->click();
+  }
+  form.AddSourceButton->click();
+  form.AddSourceButton->click();
+  const QStringList rows[] = {
+      {"Труба цеха", "точечный", "262,5", "238,5", "10", "0,5", "4", "100", "20", "20", "0"},
+      {"Котельная", "точечный", "150", "330", "25", "1,2", "7", "140", "20", "20", "0"},
+      {"Растворный узел", "площадной", "420", "120", "2", "0", "0", "0", "40", "25", "30"},
+  };
+  const char* dust[] = {"0,125", "0,311", "0,187"};
+  for (int r = 0; r < 3; ++r) {
+    SetCells(form.SourcesGrid, r, rows[r]);
+    for (int p = 1; p <= 8; ++p)
+      form.EmissionsGrid->item(r, p)->setText(p == 1 ? QString::fromLatin1(dust[r]) : QStringLiteral("0"));
+  }
+  form.GroupsGrid->setCurrentCell(0, 0);
+  form.RemoveGroupButton->click();
+  for (int row : {0, 2}) form.BackgroundGrid->item(row, 2)->setText(QStringLiteral("0"));
+  CalculateMap(&form);
   Save(&form, QStringLiteral("map-three-sources"));
+
+  // The sources by the names they are added with, the wind from the west.
+  const QStringList west[] = {
+      {"Источник 1", "точечный", "262,5", "238,5", "10", "0,5", "4", "100", "20", "20", "0"},
+      {"Источник 2", "точечный", "150", "330", "25", "1,2", "7", "140", "20", "20", "0"},
+      {"Источник 3", "точечный", "330", "250", "12", "0,6", "5", "60", "20", "20", "0"},
+  };
+  // 40, 30 and 30 % of the site's gypsum dust.
+  const char* westDust[] = {"0,2492", "0,1869", "0,1869"};
+  for (int r = 0; r < 3; ++r) {
+    SetCells(form.SourcesGrid, r, west[r]);
+    form.EmissionsGrid->item(r, 1)->setText(QString::fromLatin1(westDust[r]));
+  }
+  form.OneDirectionButton->setChecked(true);
+  form.DirectionEdit->setText(QStringLiteral("270"));
+  CalculateMap(&form);
+  Save(&form, QStringLiteral("map-west-wind"));
   form.close();
 }
 

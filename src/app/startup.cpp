@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 #include "app/linux_startup.h"
 #include "app/main_menu.h"
 #include "app/site_window.h"
+#include "core/numbers.h"
 #include "damage/damage_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
@@ -25,7 +27,6 @@
 #include "platform/store_wait.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
-#include "store/numbers.h"
 #include "summary/summary_window.h"
 
 // The windows whose creation does something a user meets at start-up are built
@@ -44,9 +45,19 @@ void CreateWindows() {
   Form9 = new TForm9;
   // The map builds on the isoline picture's geometry, so the picture is handed the map
   // rather than knowing it.
-  Form9->SetMapWindowMaker([] { return std::make_unique<mirtal::MapWindow>(); });
+  Form9->SetMapWindowMaker([]() -> std::unique_ptr<mirtal::TForm> { return MakeMapWindow(); });
   Form10.Arm();
   Form11.Arm();
+}
+
+std::unique_ptr<mirtal::MapWindow> MakeMapWindow() {
+  auto map = std::make_unique<mirtal::MapWindow>();
+  map->SetPassReader([]() -> std::optional<mirtal::PassEmissions> {
+    // An emission window not yet opened has made no pass.
+    if (Form3 == nullptr || !Form3->Pass().Complete()) return std::nullopt;
+    return mirtal::PassEmissions{Form3->Pass().Second(), Form3->Pass().Titles()};
+  });
+  return map;
 }
 
 void DestroyWindows() {
@@ -80,6 +91,12 @@ void DestroyWindows() {
   Form9 = nullptr;
   Form10 = nullptr;
   Form11 = nullptr;
+}
+
+void ShowProgramIcon() {
+#ifndef _WIN32
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirtal.png")));
+#endif
 }
 
 namespace {
@@ -121,7 +138,6 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QApplication app(argc, argv);
   fonts.wait();
   mirtal::RegisterShippedFonts();
-  mirtal::InstallShippedTranslation();
   QApplication::setQuitOnLastWindowClosed(false);
   // What the windows do not set themselves (the error box, tooltips) takes the window
   // font too, so start-up looks up and loads no second font family.
@@ -133,8 +149,15 @@ int RunProgram(int argc, char* argv[], std::function<void(QWidget*)> afterFirstP
   QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   CreateWindows();
-  std::unique_ptr<FirstPaintWatch> watch;
-  if (afterFirstPaint) watch = std::make_unique<FirstPaintWatch>(Form1, std::move(afterFirstPaint));
+  // Qt's Russian texts and the icon's picture are read once the menu is on the screen,
+  // not before its first frame; no Qt dialog opens before then (a start-up error box's
+  // one button reads "OK" in either language).
+  auto watch =
+      std::make_unique<FirstPaintWatch>(Form1, [hook = std::move(afterFirstPaint)](QWidget* menu) {
+        if (hook) hook(menu);
+        mirtal::InstallQtTranslation();
+        ShowProgramIcon();
+      });
   Form1->Show();
   const int code = QApplication::exec();
   watch.reset();

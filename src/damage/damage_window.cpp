@@ -1,10 +1,10 @@
 #include "damage/damage_window.h"
 
+#include "core/numbers.h"
 #include "damage/dump_damage.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm5> Form5;
 
@@ -146,9 +146,5 @@ void TForm5::Button2Click() {
   const mirtal::DumpResultTexts shown =
       mirtal::CalculateDumpDamage(texts, mirtal::DecimalSeparator());
   const auto results = Results();
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    results[i]->setText(mirtal::Text(shown[i]));
-    // A figure wider than its narrow box shows its leading digits, not its tail.
-    results[i]->setCursorPosition(0);
-  }
+  for (std::size_t i = 0; i < shown.size(); ++i) results[i]->setText(mirtal::Text(shown[i]));
 }

@@ -1,7 +1,7 @@
 #include "dispersion/concentration_figures.h"
 
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "store/results_store.h"
 
 namespace mirtal {

@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QStringList>
 
-#include <algorithm>
 #include <string>
 
+#include "core/numbers.h"
 #include "dispersion/concentration_figures.h"
 #include "platform/controls.h"
+#include "platform/edit.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm7> Form7;
 
@@ -32,12 +32,10 @@ QLineEdit* CreamEdit(const QString& text, QWidget* parent, const QString& name, 
   return edit;
 }
 
-// A caption sized to its text as designed, widened when the stand-in font needs more.
+// A caption at the size its text had as designed.
 QLabel* CaptionLabel(const QString& caption, QWidget* parent, const QString& name, int left,
                      int top, int width) {
-  QLabel* label = mirtal::NewLabel(parent, name, caption, QRect(left, top, width, 13));
-  label->resize(std::max(width, label->sizeHint().width()), 13);
-  return label;
+  return mirtal::NewLabel(parent, name, caption, QRect(left, top, width, 13));
 }
 
 }  // namespace
@@ -100,12 +98,18 @@ TForm7::TForm7(QWidget* parent) : mirtal::TForm(parent) {
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
   ComboBox1->setGeometry(8, 88, 145, 21);
   ComboBox1->setEditable(true);
+  // The chosen name reads from its first letter, as the edits' texts do.
+  ComboBox1->setLineEdit(new mirtal::TEdit(ComboBox1));
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->addItems({QStringLiteral("пыль гипсовая"), QStringLiteral("оксид углерода"),
                        QStringLiteral("оксид азота"), QStringLiteral("пыль металлическая"),
                        QStringLiteral("пыль древесная"), QStringLiteral("пыль цемента"),
                        QStringLiteral("абразивно-металлическая пыль"),
                        QStringLiteral("углеводороды")});
+  // A name longer than the box or its list shows whole as its tooltip.
+  for (int k = 0; k < ComboBox1->count(); ++k)
+    ComboBox1->setItemData(k, ComboBox1->itemText(k), Qt::ToolTipRole);
+  connect(ComboBox1, &QComboBox::editTextChanged, ComboBox1, &QWidget::setToolTip);
   ComboBox1->setCurrentIndex(-1);
   ComboBox1->setEditText(QStringLiteral("Выберите ЗВ"));
   mirtal::SetColour(ComboBox1, QPalette::Base, mirtal::kCream);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "store/fault.h"
+#include "core/fault.h"
 
 namespace mirtal {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/error.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 #include "emissions/source_catalogue.h"
-#include "store/error.h"
-#include "store/fault.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/numbers.h"
 #include "emissions/source_catalogue.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm3> Form3;
 
@@ -222,6 +222,9 @@ void TForm3::Button1Click() {
     store.Release();
   }
 
+  // The source's own share of the totals, kept for the map; neither shown nor stored.
+  pass_.Computed(static_cast<int>(SourceIndex) + 1, mirtal::Utf8(Label1->text()),
+                 mirtal::SourceSecondEmissions(SourceIndex, {In1, In2, In3, In4, In5, In6}));
   SecondEmission = outcome.state.SecondEmission;
   AnnualEmission = outcome.state.AnnualEmission;
   SecondTotals = outcome.state.SecondTotals;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "emissions/emission_formulas.h"
+#include "emissions/pass_record.h"
 #include "platform/form.h"
 #include "platform/on_demand.h"
 #include "store/ini_file.h"
@@ -65,6 +66,9 @@ class TForm3 final : public mirtal::TForm {
   mirtal::PollutantValues SecondTotals;
   mirtal::PollutantValues AnnualTotals;
 
+  // Each source's own second emissions of the last pass through all 18, for the map.
+  const mirtal::PassRecord& Pass() const { return pass_; }
+
  private:
   void SetInitialState();
   void PrepareSource(int source);
@@ -77,6 +81,7 @@ class TForm3 final : public mirtal::TForm {
   std::array<QLineEdit*, 4> resultEdits_{};
   std::optional<mirtal::IniFile> sourceTable_;
   bool passCompleted_ = false;
+  mirtal::PassRecord pass_;
 };
 
 // Built at its first use.

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "store/error.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

@@ -1,10 +1,10 @@
 #include "hazard/hazard_window.h"
 
+#include "core/numbers.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm6> Form6;
 

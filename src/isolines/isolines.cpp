@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "store/fault.h"
+#include "core/fault.h"
 
 namespace mirtal::isolines {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "store/error.h"
+#include "core/error.h"
 
 namespace mirtal {
 

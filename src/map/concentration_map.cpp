@@ -46,10 +46,10 @@
 #include <system_error>
 #include <thread>
 
+#include "core/error.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 #include "map/prepared_scan.h"
-#include "store/error.h"
-#include "store/fault.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {
@@ -1272,8 +1272,11 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
 }
 
 std::optional<double> FieldAt(const ConcentrationField& field, double x, double y) {
-  const MapGrid& g = field.grid;
-  if (g.nx < 1 || g.ny < 1 || field.c.size() != g.Nodes()) return std::nullopt;
+  return FieldAt(field.grid, field.c, x, y);
+}
+
+std::optional<double> FieldAt(const MapGrid& g, std::span<const double> c, double x, double y) {
+  if (g.nx < 1 || g.ny < 1 || c.size() != g.Nodes()) return std::nullopt;
   const double u = x / g.step - g.i0;
   const double v = y / g.step - g.j0;
   if (!(u >= 0 && v >= 0 && u <= g.nx - 1 && v <= g.ny - 1)) return std::nullopt;
@@ -1281,12 +1284,12 @@ std::optional<double> FieldAt(const ConcentrationField& field, double x, double 
   const int j = std::min(static_cast<int>(v), std::max(g.ny - 2, 0));
   const double a = std::min(u - i, 1.0);
   const double b = std::min(v - j, 1.0);
-  auto c = [&](int di, int dj) {
+  auto at = [&](int di, int dj) {
     const int ii = std::min(i + di, g.nx - 1);
     const int jj = std::min(j + dj, g.ny - 1);
-    return field.c[static_cast<std::size_t>(jj) * g.nx + ii];
+    return c[static_cast<std::size_t>(jj) * g.nx + ii];
   };
-  return (1 - b) * ((1 - a) * c(0, 0) + a * c(1, 0)) + b * ((1 - a) * c(0, 1) + a * c(1, 1));
+  return (1 - b) * ((1 - a) * at(0, 0) + a * at(1, 0)) + b * ((1 - a) * at(0, 1) + a * at(1, 1));
 }
 
 }  // namespace mirtal

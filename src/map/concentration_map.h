@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,5 +71,7 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
 
 // The field between its nodes, linear along each axis; nothing outside the grid.
 std::optional<double> FieldAt(const ConcentrationField& field, double x, double y);
+// The same of any field's node values `c` over `grid`.
+std::optional<double> FieldAt(const MapGrid& grid, std::span<const double> c, double x, double y);
 
 }  // namespace mirtal

@@ -21,7 +21,7 @@ Edge Opposite(Edge e) { return static_cast<Edge>((e + 2) % 4); }
 
 class Tracer {
  public:
-  Tracer(const MapGrid& grid, const std::vector<double>& c, double level)
+  Tracer(const MapGrid& grid, std::span<const double> c, double level)
       : g_(grid), c_(c), level_(level), visited_(grid.Nodes(), 0) {}
 
   std::vector<Polyline> Trace() {
@@ -154,14 +154,14 @@ class Tracer {
   }
 
   const MapGrid& g_;
-  const std::vector<double>& c_;
+  std::span<const double> c_;
   double level_;
   std::vector<std::uint8_t> visited_;
 };
 
 }  // namespace
 
-std::vector<Polyline> TraceContour(const MapGrid& grid, const std::vector<double>& c,
+std::vector<Polyline> TraceContour(const MapGrid& grid, std::span<const double> c,
                                    double level) {
   if (grid.nx < 2 || grid.ny < 2) return {};
   return Tracer(grid, c, level).Trace();

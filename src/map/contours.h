@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "map/concentration_map.h"
@@ -12,6 +13,6 @@ namespace mirtal {
 // a cell whose opposite corners lie on opposite sides is split by its centre value (the
 // mean of its corners), so the lines of two levels never cross. A closed line repeats its
 // first point at its end; an open one ends on the grid's border.
-std::vector<Polyline> TraceContour(const MapGrid& grid, const std::vector<double>& c, double level);
+std::vector<Polyline> TraceContour(const MapGrid& grid, std::span<const double> c, double level);
 
 }  // namespace mirtal

@@ -3,23 +3,38 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "store/fault.h"
-#include "store/numbers.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 
 namespace mirtal {
+namespace {
 
-std::string MapCsv(const ConcentrationField& field, double pdk) {
-  const MapGrid& g = field.grid;
-  std::string csv = "\xEF\xBB\xBFx;y;c_mg_m3;c_pdk\r\n";
+// The grid's nodes a line each, with what `figures` writes of the node's value.
+template <class Figures>
+std::string Csv(const MapGrid& g, std::span<const double> values, const char* header,
+                Figures figures) {
+  std::string csv = std::string("\xEF\xBB\xBF") + header + "\r\n";
   for (int j = 0; j < g.ny; ++j) {
     const std::string y = NumberText(g.Y(j), ',');
     for (int i = 0; i < g.nx; ++i) {
-      const double c = field.c[static_cast<std::size_t>(j) * g.nx + i];
-      csv += NumberText(g.X(i), ',') + ";" + y + ";" + NumberText(c, ',') + ";" +
-             NumberText((CheckedDouble(c) / CheckedDouble(pdk)).value(), ',') + "\r\n";
+      const double v = values[static_cast<std::size_t>(j) * g.nx + i];
+      csv += NumberText(g.X(i), ',') + ";" + y + ";" + figures(v) + "\r\n";
     }
   }
   return csv;
+}
+
+}  // namespace
+
+std::string MapCsv(const MapGrid& grid, std::span<const double> c, double pdk) {
+  return Csv(grid, c, "x;y;c_mg_m3;c_pdk", [pdk](double v) {
+    return NumberText(v, ',') + ";" +
+           NumberText((CheckedDouble(v) / CheckedDouble(pdk)).value(), ',');
+  });
+}
+
+std::string GroupCsv(const MapGrid& grid, std::span<const double> share) {
+  return Csv(grid, share, "x;y;c_pdk", [](double v) { return NumberText(v, ','); });
 }
 
 std::string RoundedText(double value, int digits, char separator) {

@@ -1,6 +1,8 @@
 #include "map/map_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,50 +15,61 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "isolines/isolines.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "map/contours.h"
 #include "map/map_export.h"
 #include "map/map_report.h"
+#include "map/pass_sources.h"
 #include "map/shown_number.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/save_file.h"
-#include "store/error.h"
+#include "platform/string_grid.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "store/results_store.h"
 
 namespace mirtal {
 namespace {
 
 const QString kPlanFile = QStringLiteral("1.bmp");
-// The isoline picture's drawing area, whose centre the star marks.
-constexpr int kPlanAreaWidth = 524;
-constexpr int kPlanAreaHeight = 457;
 constexpr int kPollMilliseconds = 25;
 constexpr int kQuietMilliseconds = 200;  // a shorter calculation shows no progress bar
 
 // The edit's number, or a failure naming its field.
-double Read(const QLineEdit* edit, const char* field) {
-  return FieldNumber(field, Utf8(edit->text()), DecimalSeparator());
+double Read(const QLineEdit* edit, MapField field) {
+  return FieldNumber(FieldName(field), Utf8(edit->text()), DecimalSeparator());
 }
 
-// The pollutants by their names in the store, "вещество k" for a name not there.
-void ListPollutants(QComboBox* box, const PerPollutant<std::string>& names, int current) {
-  box->clear();
-  for (int k = 1; k <= kPollutantCount; ++k)
-    box->addItem(names[k].empty() ? QStringLiteral("вещество %1").arg(k) : Text(names[k]));
-  box->setCurrentIndex(current);
+QString Cell(const QTableWidget* grid, int row, int column) {
+  const QTableWidgetItem* item = grid->item(row, column);
+  return item ? item->text() : QString();
 }
+
+// A cell the program fills and the user does not type into.
+QTableWidgetItem* FixedItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return item;
+}
+
+// What the list of what is shown keeps of an item: a pollutant's number, or −(k + 1) for group k.
+int GroupCode(std::size_t group) { return -static_cast<int>(group) - 1; }
+
+// The maxima table's columns.
+const char* const kMaximaTitles[] = {"Вещество или группа", "Максимум, мг/м³", "Доли ПДК",
+                                     "С фоном, мг/м³",      "С фоном, доли ПДК", "x, м",
+                                     "y, м",                "Ветер, °",          "Скорость, м/с"};
 
 }  // namespace
 
 struct MapWindow::Run {
   MapSettings settings;  // what it calculates, shown with its map
-  QString pollutant;
   MapProgress progress;
   std::atomic<bool> finished{false};
   std::optional<MapOutcome> outcome;
@@ -71,13 +84,13 @@ MapWindow::MapWindow(QWidget* parent) : TForm(parent) {
   SetBorder(Border::Sizeable);
   SetClientSize(1180, 760);
 
-  // The controls are made in the order of the tab chain: the map, the side panel's groups
-  // from the top, then the lines below the map.
+  // The controls are made in the order of the tab chain: what is shown and the map, the side
+  // panel's groups from the top, then the lines below the map.
   MapView = new PlanView(this);
   MapView->setObjectName(QStringLiteral("MapView"));
-  MapView->setMinimumSize(420, 360);
+  MapView->setMinimumSize(420, 300);
   QScrollArea* side = BuildSidePanel();
-  BuildProgressAndStatus();
+  BuildResults();
   QLayout* outer = Arrange(side);
   ConnectHandlers();
   poll_.setInterval(kPollMilliseconds);
@@ -85,14 +98,32 @@ MapWindow::MapWindow(QWidget* parent) : TForm(parent) {
   exportFolder_ = QFileInfo(documents).isDir() ? documents : QDir::homePath();
 
   LoadPlan();
-  const isolines::Point centre = isolines::Centre(kPlanAreaWidth, kPlanAreaHeight);
-  const LoadedMapSettings loaded =
-      ReadMapSettings(MapSettingsPath(), DefaultMapSettings(centre.x, centre.y, plan_.height()));
+  ReadStore();
+  const MapSettings defaults = ProgramDefaults(plan_.width(), plan_.height(), second_);
+  LoadedMapSettings loaded = ReadMapSettings(MapSettingsPath(), defaults, second_);
+  // The plan is the picture this window has, whatever the file says.
+  loaded.settings.planWidth = plan_.width();
+  loaded.settings.planHeight = plan_.height();
   fileNotice_ = Text(loaded.notice);
+  if (loaded.fromShares) {
+    // Read once as emissions, then kept in the new form.
+    QString saved = QStringLiteral("файл сохранён в новом виде");
+    try {
+      WriteMapSettings(MapSettingsPath(), loaded.settings);
+    } catch (const Error& e) {
+      saved = QStringLiteral("сохранить его не удалось: %1").arg(Text(e.what()));
+    }
+    if (!fileNotice_.isEmpty()) fileNotice_ += u' ';
+    fileNotice_ += QStringLiteral(
+                       "Файл karta.ini прежнего вида: доли источников пересчитаны в выбросы, г/с "
+                       "(M = доля × секундный выброс вещества); %1.")
+                       .arg(saved);
+  }
   Fill(loaded.settings);
+  ShowMaxima();
   StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_);
-  ShowPlanAndSources(loaded.settings);
-  MapView->ShowAll();
+  MapView->SetPlan(plan_, loaded.settings.scale > 0 ? loaded.settings.scale : 1);
+  ShowTableSources();
   // The least size is settled once, before the window first shows; texts that come and go
   // later do not move it.
   outer->setSizeConstraint(QLayout::SetNoConstraint);
@@ -109,26 +140,74 @@ void MapWindow::LoadPlan() {
                       .arg(kPlanFile, Text(e.what()));
   }
   if (plan_.isNull()) {
-    plan_ = QImage(kPlanAreaWidth, kPlanAreaHeight, QImage::Format_RGB32);
+    plan_ = QImage(kPlanWidth, kPlanHeight, QImage::Format_RGB32);
     plan_.fill(Qt::white);
   }
 }
 
-MapWindow::~MapWindow() { StopRun(); }
+// The pollutants' names and ПДК, and the site's second emissions, as the store has them now.
+void MapWindow::ReadStore() {
+  IniFile store(ResultsStorePath());
+  const char separator = DecimalSeparator();
+  store_ = ReadStorePollutants(store, std::string(1, separator));
+  for (int p = 1; p <= kPollutantCount; ++p)
+    second_[p] = NumberIn(ReadEntry(store, kSecondSection, p), separator).value_or(0);
+  store.Release();
+}
+
+MapWindow::~MapWindow() {
+  StopRun();
+  // Taking the window down takes the focus from the direction field, whose leaving this
+  // window, half gone by then, can no longer handle.
+  DirectionEdit->disconnect(this);
+}
 
 void MapWindow::FormShow() {
-  // The names come from the store, as the other windows show them.
-  const int current = std::max(PollutantBox->currentIndex(), 0);
-  ListPollutants(PollutantBox, ReadPollutantNames(IniFile(ResultsStorePath())), current);
+  // The names and ПДК come from the store, as the other windows show them.
+  ReadStore();
+  ShowPollutants();
+  CheckCells();
+}
+
+void MapWindow::ShowPollutants() {
+  for (int p = 1; p <= kPollutantCount; ++p) {
+    const int column = p;
+    // A long name takes two lines of the header, parted at its middle blank.
+    QString title = Text(EmissionTitle(store_, p));
+    const qsizetype middle = title.size() / 2;
+    qsizetype blank = -1;
+    for (qsizetype k = 0; k < title.size(); ++k)
+      if (title[k] == u' ' && (blank < 0 || std::abs(k - middle) < std::abs(blank - middle)))
+        blank = k;
+    if (blank > 0) title[blank] = u'\n';
+    EmissionsGrid->setHorizontalHeaderItem(column, new QTableWidgetItem(title));
+    const QSignalBlocker block(BackgroundGrid);
+    BackgroundGrid->setItem(p - 1, 0, FixedItem(Text(PollutantName(store_, p))));
+    BackgroundGrid->setItem(
+        p - 1, 1,
+        FixedItem(store_.pdkProblem[p].empty() ? ShownNumber(store_.pdk[p]) : QStringLiteral("нет")));
+  }
+  if (!outcome_) {
+    ListShownAgain();
+  } else {
+    ShowMaxima();
+  }
 }
 
 void MapWindow::Fill(const MapSettings& m) {
   const MapRequest& r = m.request;
-  ListPollutants(PollutantBox, {}, m.pollutant - 1);
-  const QSignalBlocker block(SourcesGrid);
-  SourcesGrid->setRowCount(static_cast<int>(r.sources.size()));
-  for (std::size_t k = 0; k < r.sources.size(); ++k)
-    FillSourceRow(static_cast<int>(k), r.sources[k]);
+  FillSources(r.sources);
+  {
+    const QSignalBlocker block(BackgroundGrid);
+    for (int p = 1; p <= kPollutantCount; ++p)
+      BackgroundGrid->setItem(p - 1, 2, new QTableWidgetItem(ShownNumber(r.background[p])));
+  }
+  {
+    const QSignalBlocker block(GroupsGrid);
+    GroupsGrid->setRowCount(static_cast<int>(r.groups.size()));
+    for (std::size_t k = 0; k < r.groups.size(); ++k)
+      FillGroupRow(static_cast<int>(k), r.groups[k]);
+  }
   TvEdit->setText(ShownNumber(r.weather.Tv));
   AEdit->setText(ShownNumber(r.weather.A));
   EtaEdit->setText(ShownNumber(r.weather.eta));
@@ -145,86 +224,281 @@ void MapWindow::Fill(const MapSettings& m) {
   ScaleEdit->setText(ShownNumber(m.scale));
   StarXEdit->setText(ShownNumber(m.starX));
   StarYEdit->setText(ShownNumber(m.starY));
+  ShowPollutants();
+  ListShown(m.pollutant, m.group);
   CheckCells();
 }
 
-void MapWindow::FillSourceRow(int row, const MapSourceRow& s) {
+void MapWindow::FillSources(const std::vector<SiteSource>& sources) {
+  const QSignalBlocker block(SourcesGrid);
+  const QSignalBlocker blockEmissions(EmissionsGrid);
+  SourcesGrid->setRowCount(static_cast<int>(sources.size()));
+  EmissionsGrid->setRowCount(static_cast<int>(sources.size()));
+  for (std::size_t k = 0; k < sources.size(); ++k) FillSourceRow(static_cast<int>(k), sources[k]);
+}
+
+void MapWindow::FillSourceRow(int row, const SiteSource& s) {
   SourcesGrid->setItem(row, SourceColumn::kName, new QTableWidgetItem(Text(s.name)));
+  ShowWholeName(row);
+  SourcesGrid->setItem(row, SourceColumn::kKind, new QTableWidgetItem(Text(KindName(s.kind))));
   for (int c = SourceColumn::kX; c < kSourceColumns; ++c)
     SourcesGrid->setItem(
         row, c, new QTableWidgetItem(ShownNumber(s.*kSourceNumbers[c - SourceColumn::kX])));
+  EmissionsGrid->setItem(row, 0, FixedItem(Text(s.name)));
+  EmissionsGrid->item(row, 0)->setToolTip(Text(s.name));
+  for (int p = 1; p <= kPollutantCount; ++p)
+    EmissionsGrid->setItem(row, p, new QTableWidgetItem(ShownNumber(s.M[p])));
+  ShowKind(row);
 }
 
-void MapWindow::CheckCells() { CheckCellsTyping(-1, -1, QString()); }
+void MapWindow::FillGroupRow(int row, const SummationGroup& g) {
+  GroupsGrid->setItem(row, GroupColumn::kName, new QTableWidgetItem(Text(g.name)));
+  GroupsGrid->setItem(row, GroupColumn::kMembers, new QTableWidgetItem(Text(MembersText(g.members))));
+}
 
-void MapWindow::CheckCellsTyping(int typedRow, int typedColumn, const QString& typed) {
-  QString problem;
-  double shares = 0;
-  for (int row = 0; row < SourcesGrid->rowCount() && problem.isEmpty(); ++row) {
-    for (int c = 0; c < kSourceColumns; ++c) {
-      const QTableWidgetItem* item = SourcesGrid->item(row, c);
-      const std::string text = row == typedRow && c == typedColumn ? Utf8(typed)
-                               : item                              ? Utf8(item->text())
-                                                                   : std::string();
-      if (const auto p = SourceCellProblem(row, c, text, DecimalSeparator())) {
-        problem = Text(*p);
-        break;
-      }
-      if (c == SourceColumn::kShare) shares += TextToNumber(text, DecimalSeparator());
+// A name that its column cuts short reads whole as its tooltip.
+void MapWindow::ShowWholeName(int row) {
+  const QSignalBlocker block(SourcesGrid);
+  if (QTableWidgetItem* name = SourcesGrid->item(row, SourceColumn::kName))
+    name->setToolTip(name->text());
+}
+
+void MapWindow::ShowKind(int row) {
+  const std::optional<SourceKind> kind = KindNamed(Utf8(Cell(SourcesGrid, row, SourceColumn::kKind)));
+  const QSignalBlocker block(SourcesGrid);
+  for (int c = SourceColumn::kX; c < kSourceColumns; ++c) {
+    QTableWidgetItem* item = SourcesGrid->item(row, c);
+    if (!item) continue;
+    const bool counts = !kind || ColumnCounts(c, *kind);
+    item->setFlags(counts ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                          : Qt::ItemIsSelectable);
+  }
+}
+
+QString MapWindow::CellText(const QTableWidget* grid, int row, int column,
+                            const Typed& typed) const {
+  if (grid == typed.grid && row == typed.row && column == typed.column) return typed.text;
+  return Cell(grid, row, column);
+}
+
+void MapWindow::CheckCells() { CheckCellsTyping({}); }
+
+void MapWindow::CheckCellsTyping(const Typed& typed) {
+  const char separator = DecimalSeparator();
+  // The gas is compared with the air while the air's field holds a temperature it may.
+  const std::string air = Utf8(TvEdit->text());
+  const std::optional<double> airTemperature =
+      FieldProblem(MapField::kTv, air, separator) ? std::nullopt : NumberIn(air, separator);
+  const std::string F = Utf8(FEdit->text());
+  const std::optional<double> settling =
+      FieldProblem(MapField::kF, F, separator) ? std::nullopt : NumberIn(F, separator);
+  std::optional<std::string> problem;
+  bool emits = false;
+  for (int row = 0; row < SourcesGrid->rowCount() && !problem; ++row) {
+    const std::string kindText = Utf8(CellText(SourcesGrid, row, SourceColumn::kKind, typed));
+    const SourceKind kind = KindNamed(kindText).value_or(SourceKind::kHotPoint);
+    for (int c = 0; c < kSourceColumns && !problem; ++c)
+      problem = SourceCellProblem(row, c, Utf8(CellText(SourcesGrid, row, c, typed)), separator,
+                                  kind, airTemperature);
+    // An area's size is weighed with its height and a settling coefficient that is one.
+    if (!problem && kind == SourceKind::kArea && settling) {
+      SiteSource area;
+      area.kind = kind;
+      area.H = TextToNumber(Utf8(CellText(SourcesGrid, row, SourceColumn::kH, typed)), separator);
+      area.length =
+          TextToNumber(Utf8(CellText(SourcesGrid, row, SourceColumn::kLength, typed)), separator);
+      area.width =
+          TextToNumber(Utf8(CellText(SourcesGrid, row, SourceColumn::kWidth, typed)), separator);
+      if (auto fault = AreaSizeFault(area, *settling))
+        problem = "Строка " + std::to_string(row + 1) + ", «" +
+                  kSourceColumnTitles[SourceColumn::kLength] + "»: " + *fault;
+    }
+    for (int p = 1; p <= kPollutantCount && !problem; ++p) {
+      const std::string text = Utf8(CellText(EmissionsGrid, row, p, typed));
+      problem = EmissionCellProblem(row, p, text, separator, store_);
+      if (!problem) emits = emits || TextToNumber(text, separator) > 0;
     }
   }
-  CellMessageLabel->setText(problem);
-  CalculateButton->setEnabled(problem.isEmpty() && !Calculating());
-  ShareSumLabel->setText(
-      problem.isEmpty() ? QStringLiteral("Сумма долей: %1 %").arg(ShownNumber(shares)) : QString());
+  if (!problem && SourcesGrid->rowCount() == 0) problem = "Добавьте хотя бы один источник.";
+  if (!problem && !emits) problem = kNothingEmitted;
+  for (int p = 1; p <= kPollutantCount && !problem; ++p)
+    problem = BackgroundCellProblem(p, Utf8(CellText(BackgroundGrid, p - 1, 2, typed)), separator,
+                                    store_);
+  for (int row = 0; row < GroupsGrid->rowCount() && !problem; ++row)
+    problem = GroupCellProblem(row, GroupColumn::kMembers,
+                               Utf8(CellText(GroupsGrid, row, GroupColumn::kMembers, typed)),
+                               store_);
+  // Then the fields, in the order of the tab chain; a direction or speed not chosen is not read.
+  const auto check = [&](const QLineEdit* edit, MapField field) {
+    if (!problem) problem = FieldProblem(field, Utf8(edit->text()), separator);
+  };
+  check(TvEdit, MapField::kTv);
+  check(AEdit, MapField::kA);
+  check(EtaEdit, MapField::kEta);
+  check(FEdit, MapField::kF);
+  if (OneDirectionButton->isChecked()) check(DirectionEdit, MapField::kDirection);
+  if (OneSpeedButton->isChecked()) check(SpeedEdit, MapField::kSpeed);
+  check(UStarEdit, MapField::kUStar);
+  check(StepEdit, MapField::kStep);
+  if (!problem) problem = LevelsProblem(Utf8(LevelsEdit->text()), separator);
+  check(ScaleEdit, MapField::kScale);
+  check(StarXEdit, MapField::kStarX);
+  check(StarYEdit, MapField::kStarY);
+  CellMessageLabel->setText(problem ? Text(*problem) : QString());
+  CalculateButton->setEnabled(!problem && !Calculating());
+}
+
+void MapWindow::CellChanged(int row, int column) {
+  if (column == SourceColumn::kName) {
+    QTableWidgetItem* item = SourcesGrid->item(row, column);
+    if (!item) return;
+    const QString trimmed = Text(SourceName(Utf8(item->text())));
+    if (trimmed != item->text()) {
+      const QSignalBlocker block(SourcesGrid);
+      item->setText(trimmed);
+    }
+    const QSignalBlocker block(EmissionsGrid);
+    if (QTableWidgetItem* name = EmissionsGrid->item(row, 0)) {
+      name->setText(trimmed);
+      name->setToolTip(trimmed);
+    }
+    ShowWholeName(row);
+  }
+  if (column == SourceColumn::kKind) ShowKind(row);
+  ShowTableSources();
+  CheckCells();
+}
+
+void MapWindow::ShowDirectionWithin360() {
+  const std::string text = Utf8(DirectionEdit->text());
+  const auto v = NumberIn(text, DecimalSeparator());
+  if (!v || FieldProblem(MapField::kDirection, text, DecimalSeparator())) return;
+  const double within = DirectionWithin360(*v);
+  if (within != *v) DirectionEdit->setText(ShownNumber(within));
+}
+
+void MapWindow::ShowTableSources() {
+  const char separator = DecimalSeparator();
+  std::vector<SiteSource> sources;
+  for (int row = 0; row < SourcesGrid->rowCount(); ++row) {
+    SiteSource s;
+    s.name = SourceName(Utf8(Cell(SourcesGrid, row, SourceColumn::kName)));
+    s.kind = KindNamed(Utf8(Cell(SourcesGrid, row, SourceColumn::kKind))).value_or(SourceKind::kHotPoint);
+    bool placed = true;
+    for (int c = SourceColumn::kX; c < kSourceColumns; ++c) {
+      const auto v = NumberIn(Utf8(Cell(SourcesGrid, row, c)), separator);
+      // A rectangle that cannot be read is drawn as its centre alone.
+      if (v) s.*kSourceNumbers[c - SourceColumn::kX] = *v;
+      else if (c == SourceColumn::kX || c == SourceColumn::kY) placed = false;
+      else if (c == SourceColumn::kLength || c == SourceColumn::kWidth) s.kind = SourceKind::kHotPoint;
+    }
+    if (s.kind == SourceKind::kArea && !(s.length > 0 && s.width > 0)) s.kind = SourceKind::kHotPoint;
+    if (placed) sources.push_back(std::move(s));
+  }
+  MapView->SetSources(sources);
+}
+
+void MapWindow::SourceDragged(int source, double x, double y) {
+  // The markers are the table's rows in their order, each row whose place reads.
+  int row = -1;
+  for (int r = 0, k = -1; r < SourcesGrid->rowCount(); ++r) {
+    const char separator = DecimalSeparator();
+    if (NumberIn(Utf8(Cell(SourcesGrid, r, SourceColumn::kX)), separator) &&
+        NumberIn(Utf8(Cell(SourcesGrid, r, SourceColumn::kY)), separator) && ++k == source) {
+      row = r;
+      break;
+    }
+  }
+  if (row < 0) return;
+  {
+    const QSignalBlocker block(SourcesGrid);
+    SourcesGrid->item(row, SourceColumn::kX)->setText(ShownNumber(x));
+    SourcesGrid->item(row, SourceColumn::kY)->setText(ShownNumber(y));
+  }
+  SourcesGrid->setCurrentCell(row, SourceColumn::kX);
+  ShowTableSources();
+  CheckCells();
+}
+
+PlanPoint MapWindow::Star() const {
+  return PixelOnPlan(Read(StarXEdit, MapField::kStarX), Read(StarYEdit, MapField::kStarY),
+                     plan_.height(), Read(ScaleEdit, MapField::kScale));
 }
 
 MapSettings MapWindow::SettingsInFields() const {
   MapSettings m;
   MapRequest& r = m.request;
-  m.pollutant = PollutantBox->currentIndex() + 1;
+  const int code = ShownBox->currentData().toInt();
+  m.pollutant = code > 0 ? code : 1;
+  m.group = code < 0 ? -code : 0;
+  m.planWidth = plan_.width();
+  m.planHeight = plan_.height();
   const char separator = DecimalSeparator();
+  auto fail = [](const std::optional<std::string>& problem) {
+    if (problem) throw Error(*problem);
+  };
   for (int row = 0; row < SourcesGrid->rowCount(); ++row) {
-    auto cell = [&](int c) {
-      const QTableWidgetItem* item = SourcesGrid->item(row, c);
-      const std::string text = item ? Utf8(item->text()) : std::string();
-      if (const auto p = SourceCellProblem(row, c, text, separator)) throw Error(*p);
-      return text;
-    };
-    MapSourceRow s;
-    s.name = cell(SourceColumn::kName);
-    for (int c = SourceColumn::kX; c < kSourceColumns; ++c)
-      s.*kSourceNumbers[c - SourceColumn::kX] = TextToNumber(cell(c), separator);
+    SiteSource s;
+    const std::string kind = Utf8(Cell(SourcesGrid, row, SourceColumn::kKind));
+    fail(SourceCellProblem(row, SourceColumn::kKind, kind, separator, SourceKind::kHotPoint));
+    s.kind = *KindNamed(kind);
+    s.name = SourceName(Utf8(Cell(SourcesGrid, row, SourceColumn::kName)));
+    for (int c = SourceColumn::kX; c < kSourceColumns; ++c) {
+      const std::string text = Utf8(Cell(SourcesGrid, row, c));
+      // A figure that does not count for the kind is kept as long as it reads.
+      if (!ColumnCounts(c, s.kind) && !NumberIn(text, separator)) continue;
+      fail(SourceCellProblem(row, c, text, separator, s.kind));
+      s.*kSourceNumbers[c - SourceColumn::kX] = TextToNumber(text, separator);
+    }
+    for (int p = 1; p <= kPollutantCount; ++p) {
+      const std::string text = Utf8(Cell(EmissionsGrid, row, p));
+      if (!NumberIn(text, separator)) fail(EmissionCellProblem(row, p, text, separator, store_));
+      s.M[p] = TextToNumber(text, separator);
+    }
     r.sources.push_back(s);
   }
-  r.weather.Tv = Read(TvEdit, "Температура воздуха Tv");
-  r.weather.A = Read(AEdit, "Коэффициент стратификации A");
-  r.weather.eta = Read(EtaEdit, "Коэффициент рельефа η");
-  r.weather.F = Read(FEdit, "Коэффициент оседания F");
-  if (OneDirectionButton->isChecked()) r.wind.direction = Read(DirectionEdit, "Направление ветра");
-  if (OneSpeedButton->isChecked()) r.wind.speed = Read(SpeedEdit, "Скорость ветра");
-  r.wind.uStar = Read(UStarEdit, "Скорость u*");
-  r.step = Read(StepEdit, "Шаг сетки");
+  for (int p = 1; p <= kPollutantCount; ++p) {
+    const std::string text = Utf8(Cell(BackgroundGrid, p - 1, 2));
+    if (!NumberIn(text, separator)) fail(BackgroundCellProblem(p, text, separator, store_));
+    r.background[p] = TextToNumber(text, separator);
+  }
+  for (int row = 0; row < GroupsGrid->rowCount(); ++row) {
+    SummationGroup g;
+    g.name = SourceName(Utf8(Cell(GroupsGrid, row, GroupColumn::kName)));
+    const std::string members = Utf8(Cell(GroupsGrid, row, GroupColumn::kMembers));
+    if (!MembersIn(members)) fail(GroupCellProblem(row, GroupColumn::kMembers, members, store_));
+    g.members = *MembersIn(members);
+    r.groups.push_back(g);
+  }
+  r.weather.Tv = Read(TvEdit, MapField::kTv);
+  r.weather.A = Read(AEdit, MapField::kA);
+  r.weather.eta = Read(EtaEdit, MapField::kEta);
+  r.weather.F = Read(FEdit, MapField::kF);
+  if (OneDirectionButton->isChecked())
+    r.wind.direction = DirectionWithin360(Read(DirectionEdit, MapField::kDirection));
+  if (OneSpeedButton->isChecked()) r.wind.speed = Read(SpeedEdit, MapField::kSpeed);
+  r.wind.uStar = Read(UStarEdit, MapField::kUStar);
+  r.step = Read(StepEdit, MapField::kStep);
   r.levels = ParseLevels(Utf8(LevelsEdit->text()), separator);
-  m.scale = Read(ScaleEdit, "Масштаб плана");
-  m.starX = Read(StarXEdit, "Центр плана x");
-  m.starY = Read(StarYEdit, "Центр плана y");
+  m.scale = Read(ScaleEdit, MapField::kScale);
+  m.starX = Read(StarXEdit, MapField::kStarX);
+  m.starY = Read(StarYEdit, MapField::kStarY);
+  if (m.group > static_cast<int>(r.groups.size())) m.group = 0;
   return m;
 }
 
-QString MapWindow::PollutantName() const { return PollutantBox->currentText(); }
-
 void MapWindow::AddSourceClick() {
   const int row = SourcesGrid->rowCount();
-  const PlanPoint star =
-      PixelOnPlan(Read(StarXEdit, "Центр плана x"), Read(StarYEdit, "Центр плана y"),
-                  plan_.height(), Read(ScaleEdit, "Масштаб плана"));
+  const PlanPoint star = Star();
   {
     const QSignalBlocker block(SourcesGrid);
+    const QSignalBlocker blockEmissions(EmissionsGrid);
     SourcesGrid->insertRow(row);
-    FillSourceRow(row, SiteSourceRow("Источник " + std::to_string(row + 1), star, 0));
+    EmissionsGrid->insertRow(row);
+    FillSourceRow(row, SiteStackAt("Источник " + std::to_string(row + 1), star));
   }
   SourcesGrid->setCurrentCell(row, SourceColumn::kName);
+  ShowTableSources();
   CheckCells();
 }
 
@@ -232,39 +506,86 @@ void MapWindow::RemoveSourceClick() {
   const int row = SourcesGrid->currentRow();
   if (row < 0) return;
   SourcesGrid->removeRow(row);
+  EmissionsGrid->removeRow(row);
+  ShowTableSources();
   CheckCells();
 }
 
-void MapWindow::ShowPlanAndSources(const MapSettings& m) {
-  MapView->SetPlan(plan_, m.scale > 0 ? m.scale : 1);
-  MapView->SetSources(m.request.sources);
+void MapWindow::FromPassClick() {
+  const std::optional<PassEmissions> pass = passReader_ ? passReader_() : std::nullopt;
+  if (!pass) {
+    throw Error(
+        "Сначала рассчитайте все 18 источников в окне «Расчет источников выделения ЗВ»: таблица "
+        "заполняется выбросами последнего полного расчёта.");
+  }
+  FillSources(PassSources(pass->second, pass->names, Star()));
+  ShowTableSources();
+  CheckCells();
+}
+
+void MapWindow::AddGroupClick() {
+  const int row = GroupsGrid->rowCount();
+  {
+    const QSignalBlocker block(GroupsGrid);
+    GroupsGrid->insertRow(row);
+    FillGroupRow(row, {"Группа " + std::to_string(row + 1), {}});
+  }
+  GroupsGrid->setCurrentCell(row, GroupColumn::kMembers);
+  CheckCells();
+}
+
+void MapWindow::RemoveGroupClick() {
+  const int row = GroupsGrid->currentRow();
+  if (row < 0) return;
+  GroupsGrid->removeRow(row);
+  CheckCells();
+}
+
+void MapWindow::ListShownAgain() {
+  const int code = ShownBox->currentData().toInt();
+  ListShown(code > 0 ? code : 1, code < 0 ? -code : 0);
+}
+
+void MapWindow::ListShown(int pollutant, int group) {
+  const QSignalBlocker block(ShownBox);
+  ShownBox->clear();
+  int current = 0;
+  if (outcome_) {
+    for (std::size_t k = 0; k < outcome_->fields.size(); ++k) {
+      const FieldFacts f = outcome_->Facts(k);
+      const MapFieldRef ref = outcome_->fields[k];
+      const int code = ref.group ? GroupCode(outcome_->map.groups[ref.index].group) : f.pollutant;
+      ShownBox->addItem(ref.group ? QStringLiteral("группа «%1»").arg(Text(f.name)) : Text(f.name),
+                        code);
+      if ((group > 0 && code == -group) || (group == 0 && code == pollutant))
+        current = static_cast<int>(k);
+    }
+  } else {
+    for (int p = 1; p <= kPollutantCount; ++p) {
+      ShownBox->addItem(Text(PollutantName(store_, p)), p);
+      if (group == 0 && p == pollutant) current = p - 1;
+    }
+    for (int row = 0; row < GroupsGrid->rowCount(); ++row) {
+      const QString name = Text(SourceName(Utf8(Cell(GroupsGrid, row, GroupColumn::kName))));
+      ShownBox->addItem(QStringLiteral("группа «%1»").arg(name), GroupCode(static_cast<std::size_t>(row)));
+      if (group == row + 1) current = ShownBox->count() - 1;
+    }
+  }
+  ShownBox->setCurrentIndex(current);
+}
+
+std::optional<std::size_t> MapWindow::ShownField() const {
+  if (!outcome_ || ShownBox->currentIndex() < 0) return std::nullopt;
+  return static_cast<std::size_t>(ShownBox->currentIndex());
 }
 
 void MapWindow::CalculateClick() {
   if (Calculating()) return;
+  ShowDirectionWithin360();
+  ReadStore();
+  ShowPollutants();
   const MapSettings settings = SettingsInFields();
-  CheckSettings(settings);
-  const MapRequest& request = settings.request;
-
-  const char separator = DecimalSeparator();
-  IniFile store(ResultsStorePath());
-  const std::string second = ReadEntry(store, kSecondSection, settings.pollutant);
-  if (second.empty()) {
-    throw Error("Нет секундного выброса вещества «" + Utf8(PollutantName()) +
-                "»: сначала выполните расчёт в окне «Расчет источников выделения ЗВ».");
-  }
-  const double emission = TextToNumber(second, separator);
-  const double pdk = ReadNumber(store, kPdkSection, settings.pollutant, separator);
-  store.Release();
-  // The shares of the ПДК and the levels' concentrations are taken from it.
-  if (!(pdk > 0)) {
-    throw Error("ПДК вещества «" + Utf8(PollutantName()) + "» в разделе «PDK» хранилища — " +
-                NumberText(pdk, separator) + ", а должна быть больше 0.");
-  }
-
-  const std::vector<MapSource> sources = EmittingSources(request, emission);
-  const MapGrid grid = RequestGrid(request, sources, pdk, plan_.width() * settings.scale,
-                                   plan_.height() * settings.scale, separator);
+  const SiteMapRequest request = SettingsRequest(settings, store_, DecimalSeparator());
 
   // The settings are kept with every calculation; a file that cannot be written only
   // costs them at the next start.
@@ -278,19 +599,29 @@ void MapWindow::CalculateClick() {
 
   auto run = std::make_unique<Run>();
   run->settings = settings;
-  run->pollutant = PollutantName();
   run->clock.start();
-  std::vector<MapLevel> levels = MapLevels(request.levels);
   Run* r = run.get();
-  run->thread = std::thread([r, sources, request, grid, pdk, levels]() mutable {
+  run->thread = std::thread([r, request, store = store_, levels = settings.request.levels]() {
     try {
-      ConcentrationField field =
-          ComputeConcentrationMap(sources, request.weather, request.wind, grid,
-                                  std::thread::hardware_concurrency(), &r->progress);
-      if (!field.cancelled) {
-        for (MapLevel& level : levels)
-          level.lines = TraceContour(field.grid, field.c, level.share * pdk);
-        r->outcome = MapOutcome{std::move(field), std::move(levels), pdk, 0};
+      SiteMap map = ComputeSiteMap(request, std::thread::hardware_concurrency(), &r->progress);
+      if (!map.cancelled) {
+        MapOutcome outcome{request, std::move(map), store, {}, {}, levels, 0};
+        outcome.fields = FieldsOf(outcome.map);
+        // Each field's lines at every level, and with its background at the level less the
+        // background, which the field with it reaches where the field reaches that.
+        for (std::size_t k = 0; k < outcome.fields.size(); ++k) {
+          const FieldFacts f = outcome.Facts(k);
+          FieldLines lines;
+          for (const double level : levels) {
+            lines.bare.push_back(TraceContour(outcome.map.grid, f.values, level * f.pdk));
+            const double less = level * f.pdk - f.background;
+            lines.belowBackground.push_back(!(less > 0));
+            lines.withBackground.push_back(
+                less > 0 ? TraceContour(outcome.map.grid, f.values, less) : std::vector<Polyline>{});
+          }
+          outcome.lines.push_back(std::move(lines));
+        }
+        r->outcome = std::move(outcome);
       }
     } catch (...) {
       r->failure = std::current_exception();
@@ -330,7 +661,6 @@ void MapWindow::PollRun() {
   }
   done->outcome->seconds = seconds;
   used_ = std::move(done->settings);
-  usedPollutant_ = done->pollutant;
   Finish(std::move(*done->outcome));
 }
 
@@ -342,47 +672,108 @@ void MapWindow::ShowStopped() {
 }
 
 void MapWindow::Finish(MapOutcome outcome) {
-  const ConcentrationField& f = outcome.field;
-  const MapGrid& g = f.grid;
-  const int i = static_cast<int>(f.maxNode % g.nx);
-  const int j = static_cast<int>(f.maxNode / g.nx);
-  const PlanPoint at{g.X(i), g.Y(j)};
-  const double share = f.max / outcome.pdk;
-  const QString took =
-      QStringLiteral(" Расчёт занял %1 с.").arg(ShownNumber(RoundScaled(1000, outcome.seconds)));
-  std::optional<MapMaximum> maximum;
-  if (f.max > 0) {
-    resultText_ =
-        QStringLiteral(
-            "«%1»: максимум %2 мг/м³ (%3 ПДК) в точке x = %4 м, y = %5 м при ветре %6° и %7 м/с.")
-            .arg(usedPollutant_, ShownNumber(f.max), ShownNumber(share), ShownNumber(at.x),
-                 ShownNumber(at.y), ShownNumber(RoundScaled(10, f.maxDirection)),
-                 ShownNumber(RoundScaled(1000, f.maxSpeed))) +
-        took;
-    maximum = MapMaximum{at, QStringLiteral("%1 мг/м³").arg(ShownRounded(f.max))};
-  } else {
-    resultText_ =
-        QStringLiteral("«%1»: концентрация во всех узлах равна 0.").arg(usedPollutant_) + took;
-  }
-  // A line that ends rather than closes has run into the edge of the grid.
-  std::vector<double> open;
-  for (const MapLevel& level : outcome.levels) {
-    if (std::any_of(level.lines.begin(), level.lines.end(),
+  outcome_ = std::move(outcome);
+  // Read at a glance: four significant digits, each unit kept on the line of its figure.
+  tookText_ = QStringLiteral(" Расчёт занял %1.")
+                  .arg(WithUnit(ShownRounded(RoundScaled(1000, outcome_->seconds)),
+                                QStringLiteral("с")));
+  ListShown(used_.pollutant, used_.group);
+  ShowMaxima();
+  ShowField();
+}
+
+QString MapWindow::ResultText(std::size_t field) const {
+  const FieldFacts f = outcome_->Facts(field);
+  const FieldMaximum& m = f.maximum;
+  const QString name = f.group ? QStringLiteral("Группа «%1»").arg(Text(f.name))
+                               : QStringLiteral("«%1»").arg(Text(f.name));
+  const QString pdk = QStringLiteral("ПДК");
+  const QString mg = QStringLiteral("мг/м³");
+  if (!(m.value > 0)) return name + QStringLiteral(": во всех узлах 0.");
+  const QString figures =
+      f.group ? QStringLiteral("%1, с фоном %2")
+                    .arg(WithUnit(ShownRounded(m.share), pdk),
+                         WithUnit(ShownRounded(m.shareWithBackground), pdk))
+              : QStringLiteral("%1 (%2), с фоном %3 (%4)")
+                    .arg(WithUnit(ShownRounded(m.value), mg), WithUnit(ShownRounded(m.share), pdk),
+                         WithUnit(ShownRounded(m.valueWithBackground), mg),
+                         WithUnit(ShownRounded(m.shareWithBackground), pdk));
+  return QStringLiteral("%1: максимум %2 в точке %3, %4 при ветре %5° и %6.")
+      .arg(name, figures,
+           Equation(QStringLiteral("x"), WithUnit(ShownRounded(m.x), QStringLiteral("м"))),
+           Equation(QStringLiteral("y"), WithUnit(ShownRounded(m.y), QStringLiteral("м"))),
+           ShownRounded(RoundScaled(10, m.direction)),
+           WithUnit(ShownRounded(m.speed), QStringLiteral("м/с")));
+}
+
+void MapWindow::ShowField() {
+  const std::optional<std::size_t> shown = ShownField();
+  if (!shown) return;
+  const std::size_t k = *shown;
+  const FieldFacts f = outcome_->Facts(k);
+  const FieldLines& lines = outcome_->lines[k];
+  const bool withBackground = WithBackgroundBox->isChecked();
+  std::vector<MapLevel> levels = MapLevels(outcome_->levels);
+  std::vector<double> open, covered;
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    levels[l].lines = withBackground ? lines.withBackground[l] : lines.bare[l];
+    // A line that ends rather than closes has run into the edge of the grid.
+    if (std::any_of(levels[l].lines.begin(), levels[l].lines.end(),
                     [](const Polyline& line) { return line.front() != line.back(); }))
-      open.push_back(level.share);
+      open.push_back(levels[l].share);
+    if (withBackground && lines.belowBackground[l]) covered.push_back(levels[l].share);
   }
+  resultText_ = ResultText(k) + tookText_;
   if (!open.empty()) {
     resultText_ += (open.size() == 1 ? QStringLiteral(" Изолиния %1 ПДК доходит")
                                      : QStringLiteral(" Изолинии %1 ПДК доходят"))
                        .arg(Text(LevelsText(open, DecimalSeparator()))) +
                    QStringLiteral(" до края расчётной области.");
   }
+  if (!covered.empty()) {
+    resultText_ += QStringLiteral(" С фоном всё поле не ниже %1 ПДК.")
+                       .arg(Text(LevelsText({covered.back()}, DecimalSeparator())));
+  }
   ResultLabel->setText(resultText_);
-  ShowPlanAndSources(used_);
+  std::optional<MapMaximum> maximum;
+  const FieldMaximum& m = f.maximum;
+  if (m.value > 0) {
+    const double value = withBackground ? m.valueWithBackground : m.value;
+    maximum = MapMaximum{{m.x, m.y},
+                         f.group ? WithUnit(ShownRounded(value), QStringLiteral("ПДК"))
+                                 : WithUnit(ShownRounded(value), QStringLiteral("мг/м³"))};
+  }
+  const MapGrid& g = outcome_->map.grid;
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
-  MapView->SetMap(outcome.levels, maximum, extent);
-  MapView->ShowAll();
-  outcome_ = std::move(outcome);
+  MapView->SetPlan(plan_, used_.scale);
+  // The view stays where the user put it.
+  MapView->SetMap(std::move(levels), maximum, extent, withBackground);
+}
+
+void MapWindow::ShowMaxima() {
+  const QSignalBlocker block(MaximaGrid);
+  const int columns = static_cast<int>(std::size(kMaximaTitles));
+  const int rows = outcome_ ? static_cast<int>(outcome_->fields.size()) : 0;
+  MaximaGrid->SetColCount(columns);
+  MaximaGrid->SetRowCount(rows + 1);
+  for (int c = 0; c < columns; ++c) MaximaGrid->SetCell(c, 0, QString::fromUtf8(kMaximaTitles[c]));
+  for (int k = 0; k < rows; ++k) {
+    const FieldFacts f = outcome_->Facts(static_cast<std::size_t>(k));
+    const FieldMaximum& m = f.maximum;
+    const QString none = QStringLiteral("—");
+    const QStringList cells{
+        f.group ? QStringLiteral("группа «%1»").arg(Text(f.name)) : Text(f.name),
+        f.group ? none : ShownRounded(m.value),
+        ShownRounded(m.share),
+        f.group ? none : ShownRounded(m.valueWithBackground),
+        ShownRounded(m.shareWithBackground),
+        ShownRounded(m.x),
+        ShownRounded(m.y),
+        ShownRounded(RoundScaled(10, m.direction)),
+        ShownRounded(m.speed)};
+    for (int c = 0; c < columns; ++c) MaximaGrid->SetCell(c, k + 1, cells[c]);
+  }
+  MaximaGrid->resizeColumnsToContents();
 }
 
 void MapWindow::StopRun() {
@@ -415,12 +806,27 @@ void MapWindow::hideEvent(QHideEvent* event) {
 }
 
 void MapWindow::ShowPointer(double x, double y) {
-  QString text = QStringLiteral("x = %1 м, y = %2 м")
-                     .arg(ShownNumber(RoundScaled(10, x)), ShownNumber(RoundScaled(10, y)));
-  if (outcome_) {
-    if (const auto c = FieldAt(outcome_->field, x, y)) {
-      text += QStringLiteral(": %1 мг/м³ (%2 ПДК)")
-                  .arg(ShownRounded(*c), ShownRounded(*c / outcome_->pdk));
+  // The place to a tenth of a metre, at most four digits of it.
+  QString text = Equation(QStringLiteral("x"),
+                          WithUnit(ShownRounded(RoundScaled(10, x)), QStringLiteral("м"))) +
+                 QStringLiteral(", ") +
+                 Equation(QStringLiteral("y"),
+                          WithUnit(ShownRounded(RoundScaled(10, y)), QStringLiteral("м")));
+  if (const std::optional<std::size_t> shown = ShownField()) {
+    const FieldFacts f = outcome_->Facts(*shown);
+    if (const auto c = FieldAt(outcome_->map.grid, f.values, x, y)) {
+      const double with = *c + f.background;
+      const QString pdk = QStringLiteral("ПДК");
+      if (f.group) {
+        text += QStringLiteral(": %1, с фоном %2")
+                    .arg(WithUnit(ShownRounded(*c), pdk), WithUnit(ShownRounded(with), pdk));
+      } else {
+        const QString mg = QStringLiteral("мг/м³");
+        text += QStringLiteral(": %1 (%2), с фоном %3 (%4)")
+                    .arg(WithUnit(ShownRounded(*c), mg), WithUnit(ShownRounded(*c / f.pdk), pdk),
+                         WithUnit(ShownRounded(with), mg),
+                         WithUnit(ShownRounded(with / f.pdk), pdk));
+      }
     }
   }
   StatusLabel->setText(text);
@@ -455,33 +861,44 @@ void MapWindow::ExportClick() {
 }
 
 void MapWindow::ExportPng(const QString& path) {
-  QWidget* area = MapView->viewport();
-  QImage image(area->size() * 2, QImage::Format_RGB32);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::white);
-  area->render(&image);
+  const QImage image = MapImage(Report(), *MapView);
   SaveFile(path, [&](QIODevice& file) { return image.save(&file, "PNG"); });
 }
 
 void MapWindow::ExportCsv(const QString& path) {
-  if (!outcome_) throw Error("Сначала рассчитайте карту.");
-  const std::string bytes = MapCsv(outcome_->field, outcome_->pdk);
+  const std::optional<std::size_t> shown = ShownField();
+  if (!shown) throw Error("Сначала рассчитайте карту.");
+  const std::string bytes = FieldCsv(outcome_->map, outcome_->fields[*shown]);
   SaveFile(path, [&](QIODevice& file) {
     return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
            static_cast<qint64>(bytes.size());
   });
 }
 
-void MapWindow::ExportPdf(const QString& path) {
+MapReport MapWindow::Report() const {
   MapReport report;
   report.title = windowTitle();
-  report.pollutant = outcome_ ? usedPollutant_ : PollutantName();
+  report.site = SiteName();
+  report.field = ShownBox->currentText();
   report.request = (outcome_ ? used_ : SettingsInFields()).request;
+  for (int p = 1; p <= kPollutantCount; ++p) report.names[p] = Text(PollutantName(store_, p));
+  const int code = ShownBox->currentData().toInt();
+  if (code > 0) {
+    report.pollutants = {code};
+  } else if (static_cast<std::size_t>(-code) <= report.request.groups.size()) {
+    report.pollutants = report.request.groups[static_cast<std::size_t>(-code - 1)].members;
+  }
   if (outcome_) {
     report.result = resultText_;
-    report.pdk = outcome_->pdk;
+    report.pdk = outcome_->request.pdk;
   }
-  SaveFile(path, [&](QIODevice& file) { return WriteMapPdf(report, *MapView, file); });
+  report.date = QDate::currentDate();
+  return report;
+}
+
+void MapWindow::ExportPdf(const QString& path) {
+  const MapReport report = Report();
+  SaveFile(path, [&](QIODevice& file) { return WriteMapPdf(report, MapView->Picture(), file); });
 }
 
 }  // namespace mirtal

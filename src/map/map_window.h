@@ -7,16 +7,19 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "map/concentration_map.h"
+#include "map/map_calculation.h"
 #include "map/map_settings.h"
 #include "map/plan_view.h"
 #include "platform/form.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -26,20 +29,46 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QSplitter;
+class QTabWidget;
 class QTableWidget;
 
 namespace mirtal {
 
-// A finished map: the field with its isolines and what it was calculated for.
-struct MapOutcome {
-  ConcentrationField field;
-  std::vector<MapLevel> levels;  // with their lines
-  double pdk = 0;
-  double seconds = 0;
+class TStringGrid;
+struct MapReport;
+
+// The emission window's last complete pass as the application hands it to the map: each of
+// the 18 sources' second emission of every pollutant, g/s, and its title.
+struct PassEmissions {
+  std::vector<PollutantValues> second;
+  std::vector<std::string> names;
 };
 
-// Карта приземных концентраций: the field of the site's sources over every wind, with
-// isolines in shares of the ПДК over the site plan.
+// The isolines of one field of a map at each level, without the background and with it.
+struct FieldLines {
+  std::vector<std::vector<Polyline>> bare;
+  std::vector<std::vector<Polyline>> withBackground;
+  // The levels that the background alone reaches everywhere: they have no line with it.
+  std::vector<bool> belowBackground;
+};
+
+// A finished map: every field with its isolines and what it was calculated from.
+struct MapOutcome {
+  SiteMapRequest request;
+  SiteMap map;
+  StorePollutants store;
+  std::vector<MapFieldRef> fields;  // in the order the lists show them
+  std::vector<FieldLines> lines;    // one per field
+  std::vector<double> levels;       // shares of the ПДК
+  double seconds = 0;
+
+  FieldFacts Facts(std::size_t field) const { return FactsOf(map, request, store, fields[field]); }
+};
+
+// Карта приземных концентраций: the fields of the site's sources, every pollutant they emit
+// and every summation group, over every wind, with isolines in shares of the ПДК over the
+// site plan and a table of the maxima.
 class MapWindow final : public TForm {
   Q_OBJECT
 
@@ -50,11 +79,18 @@ class MapWindow final : public TForm {
   MapWindow& operator=(const MapWindow&) = delete;
 
   PlanView* MapView = nullptr;
-  QComboBox* PollutantBox = nullptr;
+  QComboBox* ShownBox = nullptr;
+  QCheckBox* WithBackgroundBox = nullptr;
+  QTabWidget* InputTabs = nullptr;
   QTableWidget* SourcesGrid = nullptr;
   QPushButton* AddSourceButton = nullptr;
   QPushButton* RemoveSourceButton = nullptr;
-  QLabel* ShareSumLabel = nullptr;
+  QPushButton* FromPassButton = nullptr;
+  QTableWidget* EmissionsGrid = nullptr;
+  QTableWidget* BackgroundGrid = nullptr;
+  QTableWidget* GroupsGrid = nullptr;
+  QPushButton* AddGroupButton = nullptr;
+  QPushButton* RemoveGroupButton = nullptr;
   QLabel* CellMessageLabel = nullptr;
   QLineEdit* TvEdit = nullptr;
   QLineEdit* AEdit = nullptr;
@@ -76,6 +112,7 @@ class MapWindow final : public TForm {
   QPushButton* ExportButton = nullptr;
   QPushButton* CloseButton = nullptr;
   QLabel* ResultLabel = nullptr;
+  TStringGrid* MaximaGrid = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QPushButton* AbortButton = nullptr;
   QLabel* StatusLabel = nullptr;
@@ -86,14 +123,25 @@ class MapWindow final : public TForm {
   void AbortClick();
   void AddSourceClick();
   void RemoveSourceClick();
+  void FromPassClick();
+  void AddGroupClick();
+  void RemoveGroupClick();
 
-  // The three exports; each fails with "Unable to write to <path>" and leaves no file.
+  // The three exports of the field shown; each fails with "Unable to write to <path>" and
+  // leaves no file.
   void ExportPng(const QString& path);
   void ExportPdf(const QString& path);
   void ExportCsv(const QString& path);
 
+  // What hands over the emission window's last complete pass, or nothing before one; the
+  // application sets it, so that the map knows nothing of that window.
+  using PassReader = std::function<std::optional<PassEmissions>()>;
+  void SetPassReader(PassReader reader) { passReader_ = std::move(reader); }
+
   bool Calculating() const { return run_ != nullptr; }
   const std::optional<MapOutcome>& Outcome() const { return outcome_; }
+  // The field of the outcome on show, its place in the outcome's fields.
+  std::optional<std::size_t> ShownField() const;
   // What the fields hold now, or a failure naming the first that cannot be read.
   MapSettings SettingsInFields() const;
 
@@ -103,28 +151,67 @@ class MapWindow final : public TForm {
 
  private:
   struct Run;
+  // A cell being typed: its text so far stands in for its content.
+  struct Typed {
+    const QTableWidget* grid = nullptr;
+    int row = -1;
+    int column = -1;
+    QString text;
+  };
 
   // The controls, group by group, in the order of the tab chain.
   QScrollArea* BuildSidePanel();
-  QLayout* BuildPollutantRow(QWidget* panel);
-  QGroupBox* BuildSourcesBox(QWidget* panel);
+  QLayout* BuildShownRow(QWidget* parent);
+  QWidget* BuildSourcesPage();
+  QWidget* BuildEmissionsPage();
+  QWidget* BuildBackgroundPage();
   QGroupBox* BuildWeatherBox(QWidget* panel);
   QGroupBox* BuildWindBox(QWidget* panel);
   QGroupBox* BuildGridBox(QWidget* panel);
   QLayout* BuildCommandButtons(QWidget* panel);
-  void BuildProgressAndStatus();
-  // The map on the left with its result, progress and status lines, the side panel on the
-  // right; returns the window's layout.
+  void BuildResults();
+  // The map with what is shown above it and the maxima below it on the left, the side
+  // panel on the right; returns the window's layout.
   QLayout* Arrange(QScrollArea* side);
   void ConnectHandlers();
+  // The grid's cells are checked at every keystroke; the kind column's are chosen from a list.
+  void CheckAsTyped(QTableWidget* grid, int kindColumn = -1);
   void LoadPlan();
+  void ReadStore();
 
   void Fill(const MapSettings& settings);
-  void FillSourceRow(int row, const MapSourceRow& source);
+  void FillSources(const std::vector<SiteSource>& sources);
+  void FillSourceRow(int row, const SiteSource& source);
+  void FillGroupRow(int row, const SummationGroup& group);
+  // The pollutants' names where the tables and the lists show them, and their ПДК.
+  void ShowPollutants();
+  // The cells that do not count for a row's kind are greyed and cannot be typed into.
+  void ShowKind(int row);
+  void ShowWholeName(int row);
+  QString CellText(const QTableWidget* grid, int row, int column, const Typed& typed) const;
   void CheckCells();
-  // The same while a cell is being typed: its text so far stands in for its content.
-  void CheckCellsTyping(int typedRow, int typedColumn, const QString& typed);
-  void ShowPlanAndSources(const MapSettings& settings);
+  // The same while a cell is being typed. The tables, then the fields: the first problem
+  // shows, and "Рассчитать" waits until none is left.
+  void CheckCellsTyping(const Typed& typed);
+  // A cell changed: a name is kept without the blanks around it, in the table as in the
+  // file, and goes to the emission table's row; a kind greys the cells it does not use.
+  void CellChanged(int row, int column);
+  // A direction outside 0–360° shows as the direction it is taken for.
+  void ShowDirectionWithin360();
+  // The table's sources on the plan, as far as their places can be read.
+  void ShowTableSources();
+  void SourceDragged(int source, double x, double y);
+  PlanPoint Star() const;
+
+  // What the list of what is shown holds: before a calculation every pollutant and the
+  // table's groups, after one the fields calculated.
+  void ListShown(int pollutant, int group);
+  // The same with what is chosen now.
+  void ListShownAgain();
+  void ShowField();
+  void ShowMaxima();
+  QString ResultText(std::size_t field) const;
+
   void PollRun();
   void Finish(MapOutcome outcome);
   void StopRun();
@@ -132,18 +219,22 @@ class MapWindow final : public TForm {
   void ShowIdle();
   void ShowStopped();
   void ShowPointer(double x, double y);
-  QString PollutantName() const;
+  // What the exports say beside the map.
+  MapReport Report() const;
 
   QImage plan_;
   QString planNotice_;
   QString fileNotice_;
+  StorePollutants store_;
+  PollutantValues second_;  // the site's second emissions in the store
   std::unique_ptr<Run> run_;
   QTimer poll_;
   std::optional<MapOutcome> outcome_;
   MapSettings used_;  // what the shown map was calculated from
-  QString usedPollutant_;
   QString resultText_;
+  QString tookText_;
   QString exportFolder_;  // where the last export went in this run
+  PassReader passReader_;
 };
 
 }  // namespace mirtal

@@ -14,18 +14,26 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
+#include <QCheckBox>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 #include "platform/controls.h"
 #include "platform/errors.h"
+#include "platform/string_grid.h"
 
 namespace mirtal {
 namespace {
 
 // Controls placed by the window's layouts.
+// The side panel's least width, pixels: the tables scroll across within it.
+constexpr int kSidePanelWidth = 470;
+
 QLineEdit* NumberEdit(QWidget* parent, const char* name) {
   QLineEdit* edit = NewEdit(parent, QString::fromLatin1(name), QString(), QRect());
   edit->setMaximumWidth(70);
@@ -36,15 +44,28 @@ QPushButton* Button(const QString& caption, QWidget* parent, const char* name) {
   return NewButton(parent, QString::fromLatin1(name), caption, QRect());
 }
 
-// The table's cell editor, which tells every keystroke, so a cell is checked as it is typed.
+// A table's cell editor, which tells every keystroke, so a cell is checked as it is typed;
+// the source table's kinds are chosen from a list.
 class TypedCellDelegate final : public QStyledItemDelegate {
  public:
   using Typed = std::function<void(int row, int column, const QString& text)>;
-  TypedCellDelegate(QObject* parent, Typed typed)
-      : QStyledItemDelegate(parent), typed_(std::move(typed)) {}
+  TypedCellDelegate(QObject* parent, Typed typed, int kindColumn = -1)
+      : QStyledItemDelegate(parent), typed_(std::move(typed)), kindColumn_(kindColumn) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
+    if (index.column() == kindColumn_) {
+      auto* kinds = new QComboBox(parent);
+      kinds->setObjectName(QStringLiteral("KindEditor"));
+      for (const char* name : kSourceKindNames) kinds->addItem(Text(name));
+      // The kind chosen is the cell's at once, as a typed text is at Enter.
+      connect(kinds, &QComboBox::activated, this, [this, kinds] {
+        auto* self = const_cast<TypedCellDelegate*>(this);
+        emit self->commitData(kinds);
+        emit self->closeEditor(kinds);
+      });
+      return kinds;
+    }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
       const int row = index.row();
@@ -57,7 +78,26 @@ class TypedCellDelegate final : public QStyledItemDelegate {
 
  private:
   Typed typed_;
+  int kindColumn_;
 };
+
+// An editable table of the side panel: its columns titled, its rows a line of the font high.
+QTableWidget* InputTable(QWidget* parent, const char* name, const QStringList& titles) {
+  auto* table = new QTableWidget(0, static_cast<int>(titles.size()), parent);
+  table->setObjectName(QString::fromLatin1(name));
+  table->setHorizontalHeaderLabels(titles);
+  table->verticalHeader()->setDefaultSectionSize(22);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  table->setMinimumHeight(120);
+  return table;
+}
+
+QLabel* Note(const QString& text, QWidget* parent, const char* name) {
+  auto* note = new QLabel(text, parent);
+  note->setObjectName(QString::fromLatin1(name));
+  note->setWordWrap(true);
+  return note;
+}
 
 }  // namespace
 
@@ -65,11 +105,25 @@ QScrollArea* MapWindow::BuildSidePanel() {
   auto* panel = new QWidget;
   auto* side = new QVBoxLayout(panel);
   side->setContentsMargins(4, 4, 4, 4);
-  side->addLayout(BuildPollutantRow(panel));
-  side->addWidget(BuildSourcesBox(panel), 1);
-  side->addWidget(BuildWeatherBox(panel));
-  side->addWidget(BuildWindBox(panel));
-  side->addWidget(BuildGridBox(panel));
+  InputTabs = new QTabWidget(panel);
+  InputTabs->setObjectName(QStringLiteral("InputTabs"));
+  InputTabs->addTab(BuildSourcesPage(), QStringLiteral("Источники"));
+  InputTabs->addTab(BuildEmissionsPage(), QStringLiteral("Выбросы, г/с"));
+  InputTabs->addTab(BuildBackgroundPage(), QStringLiteral("Фон и группы"));
+  auto* conditions = new QWidget;
+  auto* boxes = new QVBoxLayout(conditions);
+  boxes->addWidget(BuildWeatherBox(conditions));
+  boxes->addWidget(BuildWindBox(conditions));
+  boxes->addWidget(BuildGridBox(conditions));
+  boxes->addStretch(1);
+  InputTabs->addTab(conditions, QStringLiteral("Погода и сетка"));
+  side->addWidget(InputTabs, 1);
+  // What keeps "Рассчитать" waiting, a cell's or a field's, just above it.
+  CellMessageLabel = new QLabel(panel);
+  CellMessageLabel->setObjectName(QStringLiteral("CellMessageLabel"));
+  CellMessageLabel->setWordWrap(true);
+  SetColour(CellMessageLabel, QPalette::WindowText, kMaroon);
+  side->addWidget(CellMessageLabel);
   side->addLayout(BuildCommandButtons(panel));
 
   auto* scroll = new QScrollArea(this);
@@ -77,54 +131,115 @@ QScrollArea* MapWindow::BuildSidePanel() {
   scroll->setWidget(panel);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(panel->sizeHint().width() + 24);
+  scroll->setMinimumWidth(std::max(panel->sizeHint().width(), kSidePanelWidth) + 24);
   scroll->setFrameShape(QFrame::NoFrame);
   return scroll;
 }
 
-QLayout* MapWindow::BuildPollutantRow(QWidget* panel) {
+void MapWindow::CheckAsTyped(QTableWidget* grid, int kindColumn) {
+  grid->setItemDelegate(new TypedCellDelegate(
+      grid,
+      [this, grid](int row, int column, const QString& text) {
+        Guarded([&] { CheckCellsTyping({grid, row, column, text}); });
+      },
+      kindColumn));
+}
+
+QLayout* MapWindow::BuildShownRow(QWidget* parent) {
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("Вещество"), panel));
-  PollutantBox = new QComboBox(panel);
-  PollutantBox->setObjectName(QStringLiteral("PollutantBox"));
-  row->addWidget(PollutantBox, 1);
+  row->addWidget(new QLabel(QStringLiteral("Показать"), parent));
+  ShownBox = new QComboBox(parent);
+  ShownBox->setObjectName(QStringLiteral("ShownBox"));
+  ShownBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  ShownBox->setToolTip(
+      QStringLiteral("Вещество или группа суммации на карте; все они рассчитаны вместе"));
+  row->addWidget(ShownBox);
+  WithBackgroundBox = new QCheckBox(QStringLiteral("изолинии с фоном"), parent);
+  WithBackgroundBox->setObjectName(QStringLiteral("WithBackgroundBox"));
+  row->addWidget(WithBackgroundBox);
+  row->addStretch(1);
   return row;
 }
 
-QGroupBox* MapWindow::BuildSourcesBox(QWidget* panel) {
-  auto* box = new QGroupBox(QStringLiteral("Источники"), panel);
-  auto* sources = new QVBoxLayout(box);
-  SourcesGrid = new QTableWidget(0, kSourceColumns, box);
-  SourcesGrid->setObjectName(QStringLiteral("SourcesGrid"));
+QWidget* MapWindow::BuildSourcesPage() {
+  auto* page = new QWidget;
+  auto* sources = new QVBoxLayout(page);
   QStringList titles;
   for (const char* title : kSourceColumnTitles) titles << Text(title);
-  SourcesGrid->setHorizontalHeaderLabels(titles);
-  SourcesGrid->verticalHeader()->setDefaultSectionSize(22);
-  SourcesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  SourcesGrid->horizontalHeader()->setSectionResizeMode(SourceColumn::kName, QHeaderView::Stretch);
-  SourcesGrid->setMinimumHeight(100);
+  SourcesGrid = InputTable(page, "SourcesGrid", titles);
+  SourcesGrid->setColumnWidth(SourceColumn::kName, 150);
+  SourcesGrid->setColumnWidth(SourceColumn::kKind, 130);
+  for (int c = SourceColumn::kX; c < kSourceColumns; ++c) SourcesGrid->setColumnWidth(c, 70);
+  CheckAsTyped(SourcesGrid, SourceColumn::kKind);
   sources->addWidget(SourcesGrid);
   auto* rowButtons = new QHBoxLayout;
-  AddSourceButton = Button(QStringLiteral("Добавить"), box, "AddSourceButton");
-  RemoveSourceButton = Button(QStringLiteral("Удалить"), box, "RemoveSourceButton");
-  ShareSumLabel = new QLabel(box);
-  ShareSumLabel->setObjectName(QStringLiteral("ShareSumLabel"));
+  AddSourceButton = Button(QStringLiteral("Добавить"), page, "AddSourceButton");
+  RemoveSourceButton = Button(QStringLiteral("Удалить"), page, "RemoveSourceButton");
+  FromPassButton = Button(QStringLiteral("Из расчёта выбросов"), page, "FromPassButton");
+  FromPassButton->setToolTip(QStringLiteral(
+      "Заполнить таблицу 18 источниками последнего полного расчёта в окне «Расчет источников "
+      "выделения ЗВ»: их выбросы, г/с, у звезды плана"));
   rowButtons->addWidget(AddSourceButton);
   rowButtons->addWidget(RemoveSourceButton);
   rowButtons->addStretch(1);
-  rowButtons->addWidget(ShareSumLabel);
+  rowButtons->addWidget(FromPassButton);
   sources->addLayout(rowButtons);
-  auto* emissionNote =
-      new QLabel(QStringLiteral("M, г/с, из секундных выбросов: доля × «Sec» вещества"), box);
-  emissionNote->setObjectName(QStringLiteral("EmissionNote"));
-  emissionNote->setWordWrap(true);
-  sources->addWidget(emissionNote);
-  CellMessageLabel = new QLabel(box);
-  CellMessageLabel->setObjectName(QStringLiteral("CellMessageLabel"));
-  CellMessageLabel->setWordWrap(true);
-  SetColour(CellMessageLabel, QPalette::WindowText, kMaroon);
-  sources->addWidget(CellMessageLabel);
-  return box;
+  sources->addWidget(Note(QStringLiteral("Точечный: H, D, w0, Tg; холодный: H, D, w0; "
+                                         "площадной: центр X, Y, длина, ширина, поворот, H. "
+                                         "Источник можно перетащить на плане."),
+                          page, "KindsNote"));
+  return page;
+}
+
+QWidget* MapWindow::BuildEmissionsPage() {
+  auto* page = new QWidget;
+  auto* emissions = new QVBoxLayout(page);
+  QStringList titles{QStringLiteral("Источник")};
+  for (int p = 1; p <= kPollutantCount; ++p) titles << QStringLiteral("вещество %1, г/с").arg(p);
+  EmissionsGrid = InputTable(page, "EmissionsGrid", titles);
+  EmissionsGrid->setColumnWidth(0, 150);
+  for (int p = 1; p <= kPollutantCount; ++p) EmissionsGrid->setColumnWidth(p, 110);
+  CheckAsTyped(EmissionsGrid);
+  emissions->addWidget(EmissionsGrid);
+  emissions->addWidget(Note(QStringLiteral("Секундный выброс M каждого вещества, г/с, по строкам "
+                                           "источников; рассчитываются вещества с выбросом."),
+                            page, "EmissionNote"));
+  return page;
+}
+
+QWidget* MapWindow::BuildBackgroundPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  BackgroundGrid = InputTable(page, "BackgroundGrid",
+                         {QStringLiteral("Вещество"), QStringLiteral("ПДК, мг/м³"),
+                          QStringLiteral("Фон, мг/м³")});
+  BackgroundGrid->setRowCount(kPollutantCount);
+  BackgroundGrid->setColumnWidth(0, 200);
+  BackgroundGrid->setColumnWidth(1, 90);
+  BackgroundGrid->setColumnWidth(2, 90);
+  CheckAsTyped(BackgroundGrid);
+  layout->addWidget(BackgroundGrid, 3);
+  QStringList titles;
+  for (const char* title : kGroupColumnTitles) titles << Text(title);
+  GroupsGrid = InputTable(page, "GroupsGrid", titles);
+  GroupsGrid->setMinimumHeight(80);
+  GroupsGrid->setColumnWidth(GroupColumn::kName, 200);
+  GroupsGrid->horizontalHeader()->setStretchLastSection(true);
+  CheckAsTyped(GroupsGrid);
+  layout->addWidget(new QLabel(QStringLiteral("Группы суммации"), page));
+  layout->addWidget(GroupsGrid, 2);
+  auto* rowButtons = new QHBoxLayout;
+  AddGroupButton = Button(QStringLiteral("Добавить группу"), page, "AddGroupButton");
+  RemoveGroupButton = Button(QStringLiteral("Удалить группу"), page, "RemoveGroupButton");
+  rowButtons->addWidget(AddGroupButton);
+  rowButtons->addWidget(RemoveGroupButton);
+  rowButtons->addStretch(1);
+  layout->addLayout(rowButtons);
+  layout->addWidget(Note(QStringLiteral("Фон прибавляется к полю вещества. В группе — номера "
+                                        "веществ по строкам таблицы выше, через «;»: её поле — "
+                                        "сумма долей ПДК при каждом ветре."),
+                         page, "GroupsNote"));
+  return page;
 }
 
 QGroupBox* MapWindow::BuildWeatherBox(QWidget* panel) {
@@ -185,6 +300,11 @@ QGroupBox* MapWindow::BuildWindBox(QWidget* panel) {
   wind->addWidget(speeds, 1, 1);
   wind->addWidget(new QLabel(QStringLiteral("u*, м/с"), box), 2, 0);
   wind->addWidget(UStarEdit, 2, 1);
+  DirectionEdit->setToolTip(
+      QStringLiteral("Откуда дует ветер, градусы от севера по часовой "
+                     "стрелке; за пределами 0–360 берётся остаток от 360"));
+  UStarEdit->setToolTip(
+      QStringLiteral("Скорость u*: до неё перебираются скорости ветра через 0,5 м/с"));
   return box;
 }
 
@@ -225,13 +345,17 @@ QLayout* MapWindow::BuildCommandButtons(QWidget* panel) {
   return buttons;
 }
 
-void MapWindow::BuildProgressAndStatus() {
+void MapWindow::BuildResults() {
   ResultLabel = new QLabel(this);
   ResultLabel->setObjectName(QStringLiteral("ResultLabel"));
   ResultLabel->setWordWrap(true);
   ResultLabel->setTextFormat(Qt::PlainText);
   ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   ResultLabel->setMinimumHeight(2 * ResultLabel->fontMetrics().lineSpacing() + 4);
+  MaximaGrid = new TStringGrid(this);
+  MaximaGrid->setObjectName(QStringLiteral("MaximaGrid"));
+  MaximaGrid->setToolTip(QStringLiteral("Максимумы всех веществ и групп; Ctrl+C копирует таблицу"));
+  MaximaGrid->setMinimumHeight(80);
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setVisible(false);
@@ -244,9 +368,22 @@ void MapWindow::BuildProgressAndStatus() {
 }
 
 QLayout* MapWindow::Arrange(QScrollArea* side) {
+  // The map above, the result and the maxima below it, their share of the height the user's.
+  auto* results = new QWidget(this);
+  auto* below = new QVBoxLayout(results);
+  below->setContentsMargins(0, 0, 0, 0);
+  below->addWidget(ResultLabel);
+  below->addWidget(MaximaGrid, 1);
+  auto* split = new QSplitter(Qt::Vertical, this);
+  split->setObjectName(QStringLiteral("MapSplitter"));
+  split->addWidget(MapView);
+  split->addWidget(results);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 1);
+  split->setChildrenCollapsible(false);
   auto* left = new QVBoxLayout;
-  left->addWidget(MapView, 1);
-  left->addWidget(ResultLabel);
+  left->addLayout(BuildShownRow(this));
+  left->addWidget(split, 1);
   auto* progressRow = new QHBoxLayout;
   progressRow->addWidget(ProgressBar, 1);
   progressRow->addWidget(AbortButton);
@@ -268,19 +405,46 @@ void MapWindow::ConnectHandlers() {
   ConnectHandler(AbortButton, &QPushButton::clicked, this, &MapWindow::AbortClick);
   ConnectHandler(AddSourceButton, &QPushButton::clicked, this, &MapWindow::AddSourceClick);
   ConnectHandler(RemoveSourceButton, &QPushButton::clicked, this, &MapWindow::RemoveSourceClick);
-  ConnectHandler(SourcesGrid, &QTableWidget::cellChanged, this, &MapWindow::CheckCells);
-  SourcesGrid->setItemDelegate(
-      new TypedCellDelegate(SourcesGrid, [this](int row, int column, const QString& text) {
-        Guarded([&] { CheckCellsTyping(row, column, text); });
-      }));
+  ConnectHandler(FromPassButton, &QPushButton::clicked, this, &MapWindow::FromPassClick);
+  ConnectHandler(AddGroupButton, &QPushButton::clicked, this, &MapWindow::AddGroupClick);
+  ConnectHandler(RemoveGroupButton, &QPushButton::clicked, this, &MapWindow::RemoveGroupClick);
+  connect(SourcesGrid, &QTableWidget::cellChanged, this,
+          [this](int row, int column) { Guarded([&] { CellChanged(row, column); }); });
+  for (QTableWidget* grid : {EmissionsGrid, BackgroundGrid})
+    connect(grid, &QTableWidget::cellChanged, this, [this] { Guarded([&] { CheckCells(); }); });
+  connect(GroupsGrid, &QTableWidget::cellChanged, this, [this](int, int column) {
+    Guarded([&] {
+      // The list of what is shown names the table's groups until a map is calculated.
+      if (column == GroupColumn::kName && !outcome_) ListShownAgain();
+      CheckCells();
+    });
+  });
+  connect(ShownBox, &QComboBox::currentIndexChanged, this, [this] { Guarded([&] { ShowField(); }); });
+  connect(WithBackgroundBox, &QCheckBox::toggled, this, [this] { Guarded([&] { ShowField(); }); });
+  // A row of the maxima shows its field.
+  connect(MaximaGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (outcome_ && row >= 1 && row - 1 < ShownBox->count()) ShownBox->setCurrentIndex(row - 1);
+  });
   ConnectHandler(&poll_, &QTimer::timeout, this, &MapWindow::PollRun);
   connect(MapView, &PlanView::PointerAt, this,
           [this](double x, double y) { Guarded([&] { ShowPointer(x, y); }); });
   connect(MapView, &PlanView::PointerLeft, this,
           [this] { StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_); });
+  connect(MapView, &PlanView::SourceDragged, this, [this](int source, double x, double y) {
+    Guarded([&] { SourceDragged(source, x, y); });
+  });
   connect(DirectionEdit, &QLineEdit::textEdited, this,
           [this] { OneDirectionButton->setChecked(true); });
   connect(SpeedEdit, &QLineEdit::textEdited, this, [this] { OneSpeedButton->setChecked(true); });
+  // Every field is checked as it is typed, and the cells again, since the gas is compared with
+  // the air; a chosen direction or speed is checked, one not chosen is not.
+  for (QLineEdit* edit : {TvEdit, AEdit, EtaEdit, FEdit, DirectionEdit, SpeedEdit, UStarEdit,
+                          StepEdit, LevelsEdit, ScaleEdit, StarXEdit, StarYEdit})
+    ConnectHandler(edit, &QLineEdit::textEdited, this, &MapWindow::CheckCells);
+  for (QRadioButton* button : {OneDirectionButton, OneSpeedButton})
+    ConnectHandler(button, &QRadioButton::toggled, this, &MapWindow::CheckCells);
+  ConnectHandler(DirectionEdit, &QLineEdit::editingFinished, this,
+                 &MapWindow::ShowDirectionWithin360);
 }
 
 }  // namespace mirtal

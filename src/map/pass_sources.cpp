@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "core/error.h"
 #include "dispersion/dispersion.h"
-#include "store/error.h"
 
 namespace mirtal {
 namespace {

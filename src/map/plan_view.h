@@ -1,41 +1,23 @@
 #pragma once
 
-#include <QColor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
-#include <QString>
 
 #include <optional>
 #include <vector>
 
-#include "map/map_inputs.h"
+#include "map/map_model.h"
 #include "map/plan.h"
-
-class QGraphicsPixmapItem;
+#include "map/map_picture.h"
 
 namespace mirtal {
 
-// One level of the map's isolines as it is drawn and listed in the legend.
-struct MapLevel {
-  double share = 0;  // of the ПДК
-  QColor colour;
-  double width = 1.5;   // pixels
-  bool onePdk = false;  // the line of 1 ПДК: drawn thicker and labelled
-  std::vector<Polyline> lines;
-};
-
-// The levels' pens: green through yellow to red as the level rises, 1 ПДК thicker.
-std::vector<MapLevel> MapLevels(const std::vector<double>& shares);
-
-struct MapMaximum {
-  PlanPoint at;
-  QString text;
-};
-
-// The site plan to scale with the sources, the isolines and the maximum; the wheel zooms,
-// dragging pans, and the pointer's place on the plan is told as it moves. The plan's y axis
-// points north, up on the screen.
+// The site plan to scale with the sources, the isolines and the maximum, drawn from its
+// picture as the exports draw it; the wheel zooms, dragging pans, dragging a source's
+// marker moves the source, and the pointer's place on the plan is told as it moves. Until the user zooms or pans, the view fits the plan and its
+// sources; from then on it stays where the user put it, whatever is calculated. The scene's
+// y is the plan's y turned down the screen.
 class PlanView final : public QGraphicsView {
   Q_OBJECT
 
@@ -45,44 +27,49 @@ class PlanView final : public QGraphicsView {
   PlanView& operator=(const PlanView&) = delete;
 
   void SetPlan(const QImage& picture, double scale);
-  void SetSources(const std::vector<MapSourceRow>& sources);
+  void SetSources(const std::vector<SiteSource>& sources);
   void SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> maximum,
-              const QRectF& extent);
-  void ClearMap();
-  // Shows the whole plan and the calculated area.
-  void ShowAll();
+              const QRectF& extent, bool withBackground = false);
 
-  const std::vector<MapLevel>& Levels() const { return levels_; }
-  // The part of the plan on show, in metres.
-  QRectF VisiblePlan() const;
-
-  // The scale bar, the north arrow and the legend over a map drawn into `area` of a
-  // painter, `metresPerUnit` metres to the painter's unit.
-  static void DrawOverlay(QPainter& painter, const QRectF& area, double metresPerUnit,
-                          const std::vector<MapLevel>& levels);
-  // The map items alone, the part of the plan `plan` (metres) drawn into `target`.
-  void RenderPlan(QPainter& painter, const QRectF& target, const QRectF& plan);
+  const MapPicture& Picture() const { return picture_; }
+  const std::vector<MapLevel>& Levels() const { return picture_.levels; }
+  // Where the picture lies on the viewport now, and what goes where on it.
+  MapPlacement Placement() const;
+  MapLayout Layout() const;
+  // Whether the user has zoomed or panned since the view was made.
+  bool UserMoved() const { return userMoved_; }
 
  signals:
   void PointerAt(double x, double y);
   void PointerLeft();
+  // A source's marker was dragged to (x, y), m on the plan, to a tenth of a metre.
+  void SourceDragged(int source, double x, double y);
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
-  void drawForeground(QPainter* painter, const QRectF& rect) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
 
  private:
-  void Fit(const QRectF& sceneRect);
+  // The plan and its sources, whole inside the frame.
+  void FitPlanAndSources();
+  // Room to pan over the whole picture, the view kept where it is.
+  void UpdateSceneRect();
+  void Changed();
+  // The source whose marker lies under a point of the viewport, or nothing.
+  std::optional<std::size_t> SourceUnder(QPoint at) const;
+  // The plan's point under a point of the viewport, as a dragged source takes it.
+  PlanPoint DropPoint(QPoint at) const;
 
   QGraphicsScene scene_;
-  QGraphicsPixmapItem* plan_ = nullptr;
-  QRectF planRect_;  // scene units
-  QRectF extent_;    // scene units: the calculated area
-  std::vector<QGraphicsItem*> sourceItems_;
-  std::vector<QGraphicsItem*> mapItems_;
-  std::vector<MapLevel> levels_;
+  MapPicture picture_;
+  bool userMoved_ = false;
+  std::optional<std::size_t> dragged_;  // the source being dragged
 };
 
 }  // namespace mirtal

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/fault.h"
 #include "dispersion/dispersion.h"
-#include "store/fault.h"
 
 namespace mirtal {
 

@@ -1,9 +1,6 @@
 #include "platform/bitmap.h"
 
-#include <sys/stat.h>
-
 #include <QByteArray>
-#include <QFile>
 #include <QVector>
 
 #include <algorithm>
@@ -12,8 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
-#include "store/error.h"
+#include "core/error.h"
 
 namespace mirtal {
 namespace {
@@ -303,32 +301,18 @@ qsizetype HeadBytes(const QByteArray& start) {
 
 // Read with the C library, which start-up already has at work, rather than with Qt's
 // file classes, whose code a header of a few bytes would page in; a folder does not open.
-// On Windows by its Unicode name, where the narrow name would pass through the ANSI
-// code page, and where a folder does not open anyway.
-BitmapFile::File Open(const QString& path) {
-#ifdef _WIN32
-  BitmapFile::File file(_wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"rb"));
+File Open(const QString& path) {
+  File file = OpenToRead(PathFromUtf8(path.toStdString()));
   if (!file) throw Error("Cannot open file " + path.toStdString());
-#else
-  BitmapFile::File file(std::fopen(QFile::encodeName(path).constData(), "rb"));
-  struct stat status {};
-  if (!file || ::fstat(::fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))
-    throw Error("Cannot open file " + path.toStdString());
-#endif
   // Unbuffered, so that the pixels read later are the file's, not a buffer's copy.
   std::setvbuf(file.get(), nullptr, _IONBF, 0);
   return file;
 }
 
 qint64 SizeOf(std::FILE* file) {
-#ifdef _WIN32
-  struct _stat64 status {};
-  if (::_fstat64(::_fileno(file), &status) != 0) NotValid();
-#else
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) != 0) NotValid();
-#endif
-  return status.st_size;
+  const std::optional<std::int64_t> size = FileSize(file);
+  if (!size) NotValid();
+  return *size;
 }
 
 // `count` bytes from `offset` on, fewer where the file ends.
@@ -343,8 +327,6 @@ QByteArray Read(std::FILE* file, qint64 offset, qint64 count) {
 QByteArray ReadAll(std::FILE* file) { return Read(file, 0, SizeOf(file)); }
 
 }  // namespace
-
-void BitmapFile::CloseFile::operator()(std::FILE* file) const { std::fclose(file); }
 
 QImage LoadBitmap(const QString& path) { return Decode(ReadAll(Open(path).get())); }
 

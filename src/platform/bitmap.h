@@ -3,8 +3,7 @@
 #include <QImage>
 #include <QString>
 
-#include <cstdio>
-#include <memory>
+#include "core/file.h"
 
 namespace mirtal {
 
@@ -25,11 +24,6 @@ class BitmapFile {
   BitmapFile& operator=(const BitmapFile&) = delete;
 
   QImage Decode();
-
-  struct CloseFile {
-    void operator()(std::FILE* file) const;
-  };
-  using File = std::unique_ptr<std::FILE, CloseFile>;
 
  private:
   File file_;

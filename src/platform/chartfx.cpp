@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "platform/chart_backend.h"
 #include "platform/fonts.h"
-#include "store/error.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/edit.h"
 #include "platform/string_grid.h"
 
 namespace mirtal {
@@ -68,7 +69,7 @@ QLabel* NewWrappedLabel(QWidget* parent, const QString& name, const QString& cap
 }
 
 QLineEdit* NewEdit(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
-  return Placed(new QLineEdit(text, parent), name, place);
+  return Placed(new TEdit(text, parent), name, place);
 }
 
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption,

@@ -55,6 +55,7 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption, c
 // A label of fixed size whose caption wraps onto further lines.
 QLabel* NewWrappedLabel(QWidget* parent, const QString& name, const QString& caption,
                         const QRect& place, Qt::Alignment alignment);
+// A one-line edit that shows every text the program gives it from its first character.
 QLineEdit* NewEdit(QWidget* parent, const QString& name, const QString& text, const QRect& place);
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption,
                        const QRect& place);

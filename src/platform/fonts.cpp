@@ -24,9 +24,20 @@ QFont VclPixelFont(const QString& family, int pixels, bool bold) {
   return font;
 }
 
+// The windows are laid out for MS Sans Serif at 8 points. Liberation Sans at the same
+// 11 pixels is as wide in Cyrillic (52, 110 and 176 pixels where the original's
+// self-sizing captions measure 52, 110 and 174), but Qt's cells and edits keep wider
+// margins than the original's; at 10 pixels every text fits wherever it fitted in the
+// original, and more: the longest pollutant name fits its 160-pixel column.
+constexpr int kDialogFacePixels = 10;
+
 QFont VclFont(const QString& family, int points, bool bold) {
+  if (points == 8 && family == u"MS Sans Serif")
+    return VclPixelFont(family, kDialogFacePixels, bold);
   return VclPixelFont(family, PointsToPixels(points), bold);
 }
+
+QFont PageFont() { return VclPixelFont(QStringLiteral("Arial"), 13); }
 
 QFont ReportFont(qreal points, bool bold) {
   QFont font;

@@ -6,27 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "core/error.h"
+#include "core/file.h"
+#include "core/shared_library.h"
 #include "platform/jpeg_decoder.h"
 #include "platform/preload.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/shared_library.h"
 
 namespace mirtal {
 namespace {
 
-// Opened by its Unicode name on Windows, where the narrow name would pass through the
-// ANSI code page; `path` is UTF-8.
-std::FILE* OpenForReading(const std::string& path) {
-#ifdef _WIN32
-  return _wfopen(PathFromUtf8(path).c_str(), L"rb");
-#else
-  return std::fopen(path.c_str(), "rb");
-#endif
-}
-
+// `path` is UTF-8.
 std::vector<unsigned char> ReadWhole(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenForReading(path), &std::fclose);
+  const File file = OpenToRead(PathFromUtf8(path));
   if (!file) throw Error("Cannot open file " + path);
   std::vector<unsigned char> bytes;
   unsigned char chunk[16384];

@@ -27,9 +27,11 @@ RawPicture DecodeJpeg(const std::string& path, int rows = -1);
 // Turns decoded pixels into an image that takes their memory over, without a copy.
 QImage ToImage(RawPicture picture);
 
-// A JPEG file read and checked as far as it goes before its pixels: a broken or
+// A JPEG file read and checked as far as it goes before its pixels (its header, the
+// decoder's set-up and the number of its scans, none of them decoded): a broken or
 // missing file fails here as LoadJpeg fails, and Decode makes the picture later from
-// the bytes read, so that a picture not yet seen holds only its compressed data.
+// the bytes read, so that a picture not yet seen holds only its compressed data. A
+// fault inside the later scans of a progressive file shows only in Decode.
 class JpegFile {
  public:
   explicit JpegFile(const QString& path);

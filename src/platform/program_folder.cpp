@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QTranslator>
 
 #include <cstdlib>
 #include <string>
@@ -102,13 +101,6 @@ void RegisterShippedFonts() {
   const QDir fonts(PathText(ProgramFolder() / "fonts"));
   for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files, QDir::Name))
     QFontDatabase::addApplicationFont(fonts.filePath(name));
-}
-
-void InstallShippedTranslation() {
-  auto* translator = new QTranslator(QCoreApplication::instance());
-  if (translator->load(QStringLiteral("qtbase_ru"), PathText(ProgramFolder() / "translations")))
-    QCoreApplication::installTranslator(translator);
-  else delete translator;
 }
 #endif
 

@@ -29,15 +29,10 @@ void UseProgramFolder(const std::filesystem::path& folder);
 // faces), made known to the application so that every system lays the windows out
 // alike. Nothing when the folder is not there.
 void RegisterShippedFonts();
-
-// Qt's own texts in Russian from translations/qtbase_ru.qm beside the program, when
-// it is there.
-void InstallShippedTranslation();
 #else
-// Only the Windows edition ships fonts and Qt's texts beside the program; elsewhere the
-// faces are the system's, so start-up looks for neither.
+// Only the Windows edition ships fonts beside the program; elsewhere the faces are the
+// system's, so start-up looks for none.
 inline void RegisterShippedFonts() {}
-inline void InstallShippedTranslation() {}
 #endif
 
 }  // namespace mirtal

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "store/error.h"
+#include "core/error.h"
 
 class QIODevice;
 class QWidget;

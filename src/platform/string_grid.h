@@ -9,13 +9,16 @@ class QAction;
 namespace mirtal {
 
 // A text grid with the first row and the first column fixed (shaded), cells that
-// cannot be edited, and cell access by column and row. A cell's full text is its
-// tooltip, for the names that a narrow column cuts short. Ctrl+C and the context
-// menu copy the whole grid as tab-separated text.
+// cannot be edited, and cell access by column and row. A cell's text starts
+// kTextIndent pixels in and is cut at the cell's edge, as in the original grid; its
+// full text is its tooltip, for the names that a narrow column cuts short. Ctrl+C and
+// the context menu copy the whole grid as tab-separated text.
 class TStringGrid : public QTableWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kTextIndent = 2;
+
   explicit TStringGrid(QWidget* parent = nullptr);
 
   int ColCount() const { return columnCount(); }

@@ -3,11 +3,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "platform/fonts.h"
+
 namespace mirtal {
 
 TWebBrowser::TWebBrowser(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(true);
   setOpenExternalLinks(false);
+  setFont(PageFont());
 }
 
 void TWebBrowser::Navigate(const QString& path) {

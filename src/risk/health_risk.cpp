@@ -1,8 +1,8 @@
 #include "risk/health_risk.h"
 
-#include "store/fault.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 

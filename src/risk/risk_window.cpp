@@ -1,10 +1,10 @@
 #include "risk/risk_window.h"
 
+#include "core/numbers.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "risk/health_risk.h"
 #include "risk/risk_chart_window.h"
-#include "store/numbers.h"
 
 mirtal::OnDemand<TForm8> Form8;
 

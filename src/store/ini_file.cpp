@@ -1,10 +1,11 @@
 #include "store/ini_file.h"
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
-#include "store/cp1251.h"
-#include "store/error.h"
+#include "core/cp1251.h"
+#include "core/error.h"
 #include "store/store_file.h"
 
 namespace mirtal {
@@ -99,7 +100,52 @@ std::optional<std::size_t> FindKey(const std::vector<std::string_view>& lines, S
   return std::nullopt;
 }
 
+std::string Value(std::string_view line) {
+  std::string_view value = EntryOf(line)->value;
+  value = value.substr(0, value.find('\0'));
+  return Cp1251ToUtf8(value.substr(0, IniFile::kMaxValue));
+}
+
+std::atomic<std::uint64_t> g_replacements{0};
+
+// Puts what `change` makes of the file's present text (Windows-1251, empty when there is
+// none) in its place, under the writers' lock; fails with "Unable to write to <path>" and
+// leaves the file as it was when the system refuses.
+void Replace(const std::filesystem::path& path,
+             const std::function<std::string(const std::string&)>& change) {
+  const auto refused = [&] { return Error("Unable to write to " + PathUtf8(path)); };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw refused();
+  // A store kept elsewhere through a link is replaced there, and the link stays.
+  const auto target = store_file::WriteTarget(path);
+  if (!target) throw refused();
+  // Read, changed and replaced under the writers' lock, so that no other writer's
+  // entry made meanwhile is lost.
+  const bool written = store_file::ReplaceLocked(*target, [&]() -> std::optional<std::string> {
+    // A store that is there but cannot be read is not written over: its entries
+    // would be lost.
+    bool absent = false;
+    auto read = store_file::ReadWhole(*target, &absent);
+    if (!read && !absent) return std::nullopt;
+    // A file saved as UTF-8 elsewhere goes back to the program's own form.
+    return change(read ? TextFileAsCp1251(std::move(*read)) : std::string());
+  });
+  if (!written) throw refused();
+  ++g_replacements;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string content;
+  for (const auto& line : lines) {
+    content += line;
+    content += "\r\n";
+  }
+  return content;
+}
+
 }  // namespace
+
+std::uint64_t IniReplacements() { return g_replacements; }
 
 std::string IniFile::Read(std::string_view section, std::string_view key) const {
   auto read = store_file::ReadCurrent(path_);
@@ -112,31 +158,45 @@ std::string IniFile::Read(std::string_view section, std::string_view key) const 
   if (!span) return {};
   const auto at = FindKey(lines, *span, keyBytes);
   if (!at) return {};
-  std::string_view value = EntryOf(lines[*at])->value;
-  value = value.substr(0, value.find('\0'));
-  return Cp1251ToUtf8(value.substr(0, kMaxValue));
+  return Value(lines[*at]);
+}
+
+IniEntries IniFile::ReadSection(std::string_view section) const {
+  auto read = store_file::ReadCurrent(path_);
+  if (!read) return {};
+  const std::string data = TextFileAsCp1251(std::move(*read));
+  const auto lines = SplitLines(data);
+  const auto span = FindSection(lines, Utf8ToCp1251(section));
+  if (!span) return {};
+  IniEntries entries;
+  for (std::size_t i = span->header + 1; i < span->end; ++i) {
+    if (const auto e = EntryOf(lines[i]))
+      entries.emplace_back(Cp1251ToUtf8(e->key), Value(lines[i]));
+  }
+  return entries;
+}
+
+std::vector<IniLinedSection> IniFile::ReadAll() const {
+  std::vector<IniLinedSection> sections;
+  auto read = store_file::ReadCurrent(path_);
+  if (!read) return sections;
+  const std::string data = TextFileAsCp1251(std::move(*read));
+  const auto lines = SplitLines(data);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (const auto name = SectionOf(lines[i])) {
+      sections.push_back({Cp1251ToUtf8(*name), i + 1, {}});
+    } else if (const auto e = EntryOf(lines[i]); e && !sections.empty()) {
+      sections.back().entries.push_back({Cp1251ToUtf8(e->key), Value(lines[i]), i + 1});
+    }
+  }
+  return sections;
 }
 
 void IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
-  const auto refused = [this] { return Error("Unable to write to " + PathUtf8(path_)); };
-  std::error_code ec;
-  if (std::filesystem::is_directory(path_, ec)) throw refused();
-  // A store kept elsewhere through a link is replaced there, and the link stays.
-  const auto target = store_file::WriteTarget(path_);
-  if (!target) throw refused();
   const std::string sectionBytes = Utf8ToCp1251(section);
   const std::string keyBytes = Utf8ToCp1251(key);
   const std::string valueBytes = Utf8ToCp1251(value);
-  // Read, changed and replaced under the writers' lock, so that no other writer's
-  // entry made meanwhile is lost.
-  const bool written = store_file::ReplaceLocked(*target, [&]() -> std::optional<std::string> {
-    // A store that is there but cannot be read is not written over: its entries
-    // would be lost.
-    bool absent = false;
-    auto read = store_file::ReadWhole(*target, &absent);
-    if (!read && !absent) return std::nullopt;
-    // A file saved as UTF-8 elsewhere goes back to the program's own form.
-    const std::string existing = read ? TextFileAsCp1251(std::move(*read)) : std::string();
+  Replace(path_, [&](const std::string& existing) {
     const auto lines = SplitLines(existing);
     std::vector<std::string> out(lines.begin(), lines.end());
     const auto span = FindSection(lines, sectionBytes);
@@ -151,23 +211,20 @@ void IniFile::Write(std::string_view section, std::string_view key, std::string_
       while (pos > span->header + 1 && Trim(lines[pos - 1]).empty()) --pos;
       out.insert(out.begin() + static_cast<std::ptrdiff_t>(pos), keyBytes + "=" + valueBytes);
     }
-    std::string content;
-    for (const auto& line : out) {
-      content += line;
-      content += "\r\n";
-    }
-    return content;
+    return Joined(out);
   });
-  if (!written) throw refused();
 }
 
-std::string PathUtf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+void IniFile::WriteWhole(const std::vector<IniSection>& sections) {
+  std::vector<std::string> lines;
+  for (const IniSection& section : sections) {
+    lines.push_back("[" + Utf8ToCp1251(section.name) + "]");
+    for (const auto& [key, value] : section.entries)
+      lines.push_back(Utf8ToCp1251(key) + "=" + Utf8ToCp1251(value));
+  }
+  const std::string content = Joined(lines);
+  if (store_file::ReadCurrent(path_) == content) return;
+  Replace(path_, [&](const std::string&) { return content; });
 }
 
 std::filesystem::path ProgramFolder() { return g_programFolder; }

@@ -1,12 +1,40 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+// PathUtf8 and PathFromUtf8, with which the store's users write its paths as text.
+#include "core/file.h"
 
 namespace mirtal {
+
+// A section's entries, key and value, in their order.
+using IniEntries = std::vector<std::pair<std::string, std::string>>;
+
+struct IniSection {
+  std::string name;
+  IniEntries entries;
+};
+
+// An entry as the file holds it, with the number of its line (the first is 1).
+struct IniLine {
+  std::string key;
+  std::string value;
+  std::size_t line = 0;
+};
+
+// A section of the file with its header's line and its entries in their order.
+struct IniLinedSection {
+  std::string name;
+  std::size_t line = 0;
+  std::vector<IniLine> entries;
+};
 
 // An INI file read and written the way the Windows profile functions do it. The
 // handle holds no copy: every read goes to the file as it is now, every write is
@@ -28,6 +56,19 @@ class IniFile {
   // Windows, where they share the lock, at most a moment).
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
+  // Every entry of the section in the file's order, each value as Read gives it; nothing
+  // when the file or the section is absent. One read of the file, however many entries.
+  IniEntries ReadSection(std::string_view section) const;
+
+  // Every section of the file in its order, a name that comes again included, each value as
+  // Read gives it; the lines that are neither headers nor entries, and those before the
+  // first header, are left out. One read of the file.
+  std::vector<IniLinedSection> ReadAll() const;
+
+  // Puts these sections in place of the whole file, in one replacement under the lock that
+  // Write takes and with its refusal; a file that holds just them already is left untouched.
+  void WriteWhole(const std::vector<IniSection>& sections);
+
   // Where a window lets its handle go; every write is on disk already, so nothing is left to do.
   void Release() {}
 
@@ -37,6 +78,9 @@ class IniFile {
   std::filesystem::path path_;
 };
 
+// How many files the writes of this process have replaced, for the tests that count them.
+std::uint64_t IniReplacements();
+
 // How long a write waits for another writer to let the store go before it is refused:
 // a working writer holds it for a few milliseconds, one on a slow disk for well under
 // a second, and a user who waits longer takes the program for hung.
@@ -45,10 +89,6 @@ inline constexpr std::chrono::milliseconds kLockWait{5000};
 // Runs again and again while a write waits for that lock, so that the windows keep
 // painting meanwhile; nothing runs by default. Set before the first write.
 void SetLockWaitHook(std::function<void()> hook);
-
-// A path as UTF-8 text, and a path from UTF-8 text, on every system.
-std::string PathUtf8(const std::filesystem::path& path);
-std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // The folder of the executable, where the source table and the pictures live; setting
 // it makes it the data folder too.

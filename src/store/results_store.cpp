@@ -1,7 +1,7 @@
 #include "store/results_store.h"
 
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 

@@ -30,6 +30,10 @@ std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& pa
 bool ReplaceLocked(const std::filesystem::path& target,
                    const std::function<std::optional<std::string>()>& content);
 
+// Renames `from` over `to`, by their Unicode names; false when the system refuses. On
+// Windows a file that another program holds open for a while is waited out.
+bool MoveOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // What one try to take a lock gave.
 enum class Try { kTaken, kBusy, kFailed };
 

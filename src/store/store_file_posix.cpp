@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -93,12 +91,16 @@ bool ReplaceFile(const fs::path& target, const std::string& content) {
   }
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
+  ok = ok && MoveOver(tmpl, target);
   if (!ok) ::unlink(tmpl.c_str());
   return ok;
 }
 
 }  // namespace
+
+bool MoveOver(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::optional<std::string> ReadWhole(const fs::path& path, bool* absent) {
   if (absent) *absent = false;
@@ -150,5 +152,3 @@ bool ReplaceLocked(const fs::path& target,
 }
 
 }  // namespace mirtal::store_file
-
-#endif

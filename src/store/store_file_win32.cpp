@@ -1,5 +1,3 @@
-#ifdef _WIN32
-
 #include <windows.h>
 
 #include <algorithm>
@@ -41,19 +39,6 @@ void RemoveStrays(const fs::path& target) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(L".");
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (IsTemporaryOf(target, it->path())) DeleteFileW(it->path().c_str());
-  }
-}
-
-// A file that someone holds open cannot be replaced; our readers wait for the
-// writers' lock, and another program's hold is waited out for a while.
-bool MoveOver(const fs::path& from, const fs::path& to) {
-  for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return true;
-    const DWORD error = GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
-      return false;
-    Sleep(10);
   }
 }
 
@@ -112,6 +97,19 @@ bool ReplaceFile(const fs::path& target, const std::string& content) {
 }
 
 }  // namespace
+
+// A file that someone holds open cannot be replaced; our readers wait for the
+// writers' lock, and another program's hold is waited out for a while.
+bool MoveOver(const fs::path& from, const fs::path& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 50)
+      return false;
+    Sleep(10);
+  }
+}
 
 std::optional<std::string> ReadWhole(const fs::path& path, bool* absent) {
   if (absent) *absent = false;
@@ -181,5 +179,3 @@ bool ReplaceLocked(const fs::path& target,
 }
 
 }  // namespace mirtal::store_file
-
-#endif

@@ -1,8 +1,8 @@
 #include "summary/summary_report.h"
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "hazard/hazard_category.h"
-#include "store/error.h"
-#include "store/numbers.h"
 
 namespace mirtal {
 namespace {

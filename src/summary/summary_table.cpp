@@ -1,7 +1,7 @@
 #include "summary/summary_table.h"
 
-#include "store/fault.h"
-#include "store/numbers.h"
+#include "core/fault.h"
+#include "core/numbers.h"
 
 namespace mirtal {
 

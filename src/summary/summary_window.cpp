@@ -7,12 +7,12 @@
 
 #include <array>
 
+#include "core/numbers.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
 #include "platform/save_file.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "summary/report_file.h"
 #include "summary/summary_report.h"
 #include "summary/summary_table.h"

@@ -21,20 +21,26 @@
 
 #include "app/main_menu.h"
 #include "app/startup.h"
+#include "core/numbers.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
+#include "map/map_window.h"
 #include "platform/form.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
 #include "summary/summary_window.h"
+#include "support/qt_files.h"
+#include "support/qtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 namespace {
 
+using mirtal::test::CurrentFolder;
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 using mirtal::test::kShippedClasses;
 using mirtal::test::kShippedNames;
@@ -116,7 +122,6 @@ const char* const kLastLine[9] = {"",
                                   "x=5000 c=0,000426764412568207"};
 
 std::string Key(int i) { return std::to_string(i); }
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Clicks the control that opens `window` modally and runs `drive` inside the window's
 // modal loop. A drive that leaves the window open fails the check and the window is
@@ -168,6 +173,7 @@ class AcceptanceTest : public QObject {
   void typicalPassOnAFreshStore();
   void passAgainInTheSameRunKeepsTheFinishedEmissionPass();
   void runOnAStoreWithAnEarlierRunsFigures();
+  void theMapTakesTheSourcesOfTheEmissionPass();
 
  private:
   // The whole pass; with emissionsDone the emission window is expected to stay finished.
@@ -183,6 +189,7 @@ class AcceptanceTest : public QObject {
 
   std::unique_ptr<ProgramFolder> folder_;
   std::unique_ptr<ErrorRecorder> errors_;
+  std::unique_ptr<CurrentFolder> inFolder_;
 };
 
 void AcceptanceTest::init() {
@@ -192,7 +199,7 @@ void AcceptanceTest::init() {
   folder_ = std::make_unique<ProgramFolder>();
   errors_ = std::make_unique<ErrorRecorder>();
   // The program starts in its own folder, where the isoline backdrop lies.
-  QDir::setCurrent(QString::fromStdString(folder_->Path().string()));
+  inFolder_ = std::make_unique<CurrentFolder>(folder_->Path());
   CreateWindows();
   Form1->Show();
   QVERIFY(Form1->isVisible());
@@ -202,7 +209,7 @@ void AcceptanceTest::cleanup() {
   QCOMPARE(errors_->Messages(), QStringList());
   DestroyWindows();
   errors_.reset();
-  QDir::setCurrent(QDir::tempPath());
+  inFolder_.reset();
   folder_.reset();
   for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<mirtal::TForm*>(w));
 }
@@ -223,7 +230,7 @@ void AcceptanceTest::EmissionPass() {
       for (int k = 0; k < 4; ++k) {
         const char* expected = kShown[source].boxes[k];
         QCOMPARE(boxes[k]->isVisibleTo(f), expected != nullptr);
-        if (expected) QCOMPARE(boxes[k]->text(), U(expected));
+        if (expected) QCOMPARE(boxes[k]->text(), Q(expected));
       }
       QVERIFY(!f->Button1->isEnabled());
       QCOMPARE(f->Button3->isEnabled(), source < 18);
@@ -248,8 +255,8 @@ void AcceptanceTest::EmissionPassStaysFinished() {
     // Clicks on the disabled buttons do nothing.
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     QTest::mouseClick(f->Button3, Qt::LeftButton);
-    QCOMPARE(f->Edit7->text(), U(kShown[18].boxes[0]));
-    QCOMPARE(f->Edit8->text(), U(kShown[18].boxes[1]));
+    QCOMPARE(f->Edit7->text(), Q(kShown[18].boxes[0]));
+    QCOMPARE(f->Edit8->text(), Q(kShown[18].boxes[1]));
     QTest::mouseClick(f->Button2, Qt::LeftButton);
   });
   QVERIFY(ran);
@@ -261,16 +268,16 @@ void AcceptanceTest::Hazard() {
     TForm6* f = Form6;
     const mirtal::TStringGrid* g = f->StringGrid1;
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(0, i), U(kShippedNames[i - 1]));
-      QCOMPARE(g->Cell(1, i), U(kShippedPdk[i - 1]));
-      QCOMPARE(g->Cell(2, i), U(kGod[i]));
+      QCOMPARE(g->Cell(0, i), Q(kShippedNames[i - 1]));
+      QCOMPARE(g->Cell(1, i), Q(kShippedPdk[i - 1]));
+      QCOMPARE(g->Cell(2, i), Q(kGod[i]));
     }
     QTest::mouseClick(f->Button2, Qt::LeftButton);
     QCOMPARE(errors_->Messages(), QStringList());
     QCOMPARE(g->ColCount(), 5);
     QCOMPARE(g->Cell(4, 0), QStringLiteral("     КОП"));
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(4, i), U(kKop[i]));
+      QCOMPARE(g->Cell(4, i), Q(kKop[i]));
       QCOMPARE(folder_->Read("kop", Key(i)), std::string(kKop[i]));
     }
     QCOMPARE(g->Cell(2, 9), QStringLiteral("4,898"));
@@ -291,18 +298,18 @@ void AcceptanceTest::Concentrations() {
     TypeInto(f->Edit2, QStringLiteral("1"));
     for (int p = 1; p <= 8; ++p) {
       PickItem(f->ComboBox1, p - 1);
-      QCOMPARE(f->ComboBox1->currentText(), U(kShippedNames[p - 1]));
+      QCOMPARE(f->ComboBox1->currentText(), Q(kShippedNames[p - 1]));
       QVERIFY(f->Button1->isEnabled());
       QTest::mouseClick(f->Button1, Qt::LeftButton);
       QCOMPARE(errors_->Messages(), QStringList());
       QCOMPARE(f->Label3->text(),
-               QStringLiteral("Вещество ") + U(kShippedNames[p - 1]) +
-                   QStringLiteral(" достигает своей максимальной концентрации ") + U(kKon[p]) +
+               QStringLiteral("Вещество ") + Q(kShippedNames[p - 1]) +
+                   QStringLiteral(" достигает своей максимальной концентрации ") + Q(kKon[p]) +
                    QStringLiteral(" на расстоянии 75,996 м"));
       const QStringList lines = f->Memo1->toPlainText().split(QLatin1Char('\n'));
       QCOMPARE(lines.size(), 100);
-      QCOMPARE(lines.first(), U(kFirstLine[p]));
-      QCOMPARE(lines.last(), U(kLastLine[p]));
+      QCOMPARE(lines.first(), Q(kFirstLine[p]));
+      QCOMPARE(lines.last(), Q(kLastLine[p]));
       QCOMPARE(f->PaintBox1->Dots().size(), std::size_t{200});
       QVERIFY(f->Button3->isEnabled());
       QTest::mouseClick(f->Button3, Qt::LeftButton);
@@ -324,7 +331,7 @@ void AcceptanceTest::Diagram() {
     QCOMPARE(values.size(), 8);
     for (int k = 1; k <= 8; ++k) {
       QCOMPARE(values[k - 1], kRiskValue[k]);
-      QCOMPARE(legend[k - 1]->text(), U(kShippedNames[k - 1]));
+      QCOMPARE(legend[k - 1]->text(), Q(kShippedNames[k - 1]));
     }
     QTest::mouseClick(f->Button1, Qt::LeftButton);
   });
@@ -336,18 +343,18 @@ void AcceptanceTest::RiskAndDiagram() {
     TForm8* f = Form8;
     const mirtal::TStringGrid* g = f->StringGrid1;
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(0, i), U(kShippedNames[i - 1]));
-      QCOMPARE(g->Cell(1, i), U(kShippedPdk[i - 1]));
-      QCOMPARE(g->Cell(2, i), U(kKon[i]));
-      QCOMPARE(g->Cell(3, i), U(kShippedClasses[i - 1]));
+      QCOMPARE(g->Cell(0, i), Q(kShippedNames[i - 1]));
+      QCOMPARE(g->Cell(1, i), Q(kShippedPdk[i - 1]));
+      QCOMPARE(g->Cell(2, i), Q(kKon[i]));
+      QCOMPARE(g->Cell(3, i), Q(kShippedClasses[i - 1]));
     }
     QTest::mouseClick(f->Button1, Qt::LeftButton);
     QCOMPARE(errors_->Messages(), QStringList());
     QCOMPARE(g->ColCount(), 7);
     for (int i = 1; i <= 8; ++i) {
-      QCOMPARE(g->Cell(4, i), U(kRiskK[i]));
-      QCOMPARE(g->Cell(5, i), U(kRiskB[i]));
-      QCOMPARE(g->Cell(6, i), U(kRiskGrid[i]));
+      QCOMPARE(g->Cell(4, i), Q(kRiskK[i]));
+      QCOMPARE(g->Cell(5, i), Q(kRiskB[i]));
+      QCOMPARE(g->Cell(6, i), Q(kRiskGrid[i]));
       QCOMPARE(folder_->Read("risk", Key(i)), std::string(kRisk[i]));
     }
     QVERIFY(f->Button3->isEnabled());
@@ -368,7 +375,7 @@ void AcceptanceTest::Summary() {
     int filled = 0;
     for (int i = 1; i <= 8; ++i) {
       for (int c = 0; c < 7; ++c) {
-        QCOMPARE(g->Cell(c, i), U(c < 3 ? reference[c][i - 1] : figures[c - 3][i]));
+        QCOMPARE(g->Cell(c, i), Q(c < 3 ? reference[c][i - 1] : figures[c - 3][i]));
         filled += !g->Cell(c, i).isEmpty();
       }
     }
@@ -435,6 +442,43 @@ void AcceptanceTest::passAgainInTheSameRunKeepsTheFinishedEmissionPass() {
   // and gives the same figures, rewriting the same entries.
   Pass(true);
   QCOMPARE(folder_->StoreBytes(), afterFirst);
+}
+
+// The computed map as the application makes it: "Из расчёта выбросов" asks for a pass until
+// the emission window has made one, then fills the table with its 18 sources.
+void AcceptanceTest::theMapTakesTheSourcesOfTheEmissionPass() {
+  std::unique_ptr<mirtal::MapWindow> map = MakeMapWindow();
+  map->Show();
+  map->FromPassButton->click();
+  QCOMPARE(errors_->Messages().size(), 1);
+  QVERIFY(errors_->Messages()[0].startsWith(QStringLiteral("Сначала рассчитайте все 18 источников")));
+  errors_->Clear();
+  QCOMPARE(map->SourcesGrid->rowCount(), 1);
+  map->close();
+  EmissionPass();
+  if (QTest::currentTestFailed()) return;
+  map->Show();
+  map->FromPassButton->click();
+  QCOMPARE(errors_->Messages(), QStringList());
+  QCOMPARE(map->SourcesGrid->rowCount(), 18);
+  const mirtal::PassRecord& pass = Form3->Pass();
+  for (int row = 0; row < 18; ++row) {
+    QCOMPARE(map->SourcesGrid->item(row, mirtal::SourceColumn::kName)->text(),
+             Q(pass.Titles()[static_cast<std::size_t>(row)]));
+    for (int p = 1; p <= 8; ++p)
+      QCOMPARE(map->EmissionsGrid->item(row, p)->text(),
+               Q(mirtal::NumberText(pass.Second()[static_cast<std::size_t>(row)][p], ',')));
+  }
+  QVERIFY(map->SourcesGrid->item(0, 0)->text().startsWith(QStringLiteral("Источник №1. Выгрузка")));
+  QCOMPARE(map->SourcesGrid->item(8, mirtal::SourceColumn::kKind)->text(), QStringLiteral("точечный"));
+  map->InputTabs->setCurrentIndex(3);
+  TypeInto(map->StepEdit, QStringLiteral("10"));
+  TypeInto(map->LevelsEdit, QStringLiteral("1; 2"));
+  map->CalculateButton->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!map->Calculating(), 120000);
+  QCOMPARE(errors_->Messages(), QStringList());
+  QCOMPARE(map->Outcome()->map.pollutants.size(), std::size_t{8});
+  map->close();
 }
 
 void AcceptanceTest::runOnAStoreWithAnEarlierRunsFigures() {

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,34 +15,23 @@
 #include "app/main_menu.h"
 #include "app/site_window.h"
 #include "app/startup.h"
+#include "core/error.h"
 #include "damage/damage_window.h"
 #include "dispersion/concentration_window.h"
 #include "emissions/emissions_window.h"
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
-#include "platform/errors.h"
 #include "platform/form.h"
 #include "platform/jpeg.h"
 #include "risk/risk_chart_window.h"
 #include "risk/risk_window.h"
-#include "store/error.h"
+#include "platform/preload.h"
 #include "summary/summary_window.h"
+#include "support/progressive_jpeg.h"
 #include "support/thrown_message.h"
 #include "support/window_test_support.h"
 
 namespace {
-
-// A window whose show handler fails, to see that it still opens.
-class FailingShowForm final : public mirtal::TForm {
- public:
-  int shows = 0;
-
- protected:
-  void FormShow() override {
-    ++shows;
-    throw mirtal::Error("'' is not a valid floating point value");
-  }
-};
 
 // The program's window objects by the names they carry.
 mirtal::TForm* WindowNamed(const QString& name) {
@@ -90,14 +81,12 @@ class AppTest : public QObject {
   void aMissingPageIsExplainedInTheView();
   void hoverReplacesTheStyleSoBoldIsGone_data();
   void hoverReplacesTheStyleSoBoldIsGone();
-  void errorBoxTextGetsAFullStopAfterALaterCharacter_data();
-  void errorBoxTextGetsAFullStopAfterALaterCharacter();
-  void errorBoxTitleIsTheExecutableName();
-  void aFailingShowHandlerIsReportedAndTheWindowStillOpens();
   void aboutBoxClosesOnEnter();
   void aboutBoxDecodesItsEmblemWhenFirstShown();
   void startUpReportsEachBrokenPictureInTheWindowsOrder();
+  void startUpRefusesAnEmblemOfEndlessScansAsABrokenOne();
   void exitClosesTheMainWindowAndEndsTheLoop();
+  void everyWindowShowsTheProgramsIcon();
 
  private:
   mirtal::test::ErrorRecorder* errors_ = nullptr;
@@ -284,52 +273,6 @@ void AppTest::hoverReplacesTheStyleSoBoldIsGone() {
   QCOMPARE(l->palette().color(QPalette::WindowText), colour);
 }
 
-void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter_data() {
-  QTest::addColumn<QString>("message");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("letter") << "Floating point overflow"
-                          << "Floating point overflow.";
-  QTest::newRow("apostrophe after value") << "'' is not a valid floating point value"
-                                          << "'' is not a valid floating point value.";
-  QTest::newRow("digit") << "code 7"
-                         << "code 7.";
-  QTest::newRow("colon") << "path:"
-                         << "path:.";
-  QTest::newRow("full stop") << "Done."
-                             << "Done.";
-  QTest::newRow("before the stop") << "What!"
-                                   << "What!";
-  QTest::newRow("blank") << "trailing "
-                         << "trailing ";
-  QTest::newRow("cyrillic") << "ошибка"
-                            << "ошибка.";
-  QTest::newRow("empty") << ""
-                         << "";
-}
-
-void AppTest::errorBoxTextGetsAFullStopAfterALaterCharacter() {
-  QFETCH(QString, message);
-  QFETCH(QString, shown);
-  QCOMPARE(mirtal::ErrorBoxText(message), shown);
-}
-
-void AppTest::errorBoxTitleIsTheExecutableName() {
-  mirtal::Guarded([] { throw mirtal::Error("Unable to write to /x/ridazoVI.ini"); });
-  QCOMPARE(errors_->Messages().last(), QStringLiteral("Unable to write to /x/ridazoVI.ini."));
-  QCOMPARE(errors_->Titles().last(), QStringLiteral("test_app"));
-}
-
-void AppTest::aFailingShowHandlerIsReportedAndTheWindowStillOpens() {
-  errors_->Clear();
-  FailingShowForm form;
-  form.Show();
-  QVERIFY(form.isVisible());
-  QCOMPARE(form.shows, 1);
-  QCOMPARE(errors_->Messages(), QStringList{"'' is not a valid floating point value."});
-  form.close();
-  QVERIFY(!form.isVisible());
-}
-
 void AppTest::aboutBoxClosesOnEnter() {
   QVERIFY(AboutBox->OKButton->isDefault());
   QCOMPARE(AboutBox->Version->text(), QStringLiteral("Версия1.2"));
@@ -378,6 +321,34 @@ void AppTest::startUpReportsEachBrokenPictureInTheWindowsOrder() {
   QCOMPARE(errors_->Messages(), atStart);
 }
 
+// An emblem whose last scan comes 10000 times more is refused as it is read ahead at
+// start-up, as a broken one is; the menu comes up with its picture, and the About box
+// opens without one and with no second error.
+void AppTest::startUpRefusesAnEmblemOfEndlessScansAsABrokenOne() {
+  DestroyWindows();
+  QFile emblem(QString::fromStdString((folder_->Path() / "emblem.jpg").string()));
+  QVERIFY(emblem.open(QIODevice::WriteOnly));
+  const QByteArray bytes = mirtal::test::WithLastScanRepeated(
+      mirtal::test::ProgressiveJpeg(QSize(100, 100)), 10000);
+  QCOMPARE(emblem.write(bytes), bytes.size());
+  emblem.close();
+
+  errors_->Clear();
+  TForm1::PreloadPicture();
+  TAboutBox::PreloadPicture();
+  mirtal::RunPreloads([] {}).wait();
+  CreateWindows();
+  const QStringList atStart = {QStringLiteral("JPEG error #41.")};
+  QCOMPARE(errors_->Messages(), atStart);
+  Form1->Show();
+  QVERIFY(QTest::qWaitForWindowExposed(Form1));
+  QCOMPARE(Form1->Image1->pixmap().size(), QSize(650, 428));
+  QTimer::singleShot(0, AboutBox, [] { AboutBox->OKButton->click(); });
+  AboutBox->ShowModal();
+  QVERIFY(AboutBox->ProgramIcon->pixmap().isNull());
+  QCOMPARE(errors_->Messages(), atStart);
+}
+
 void AppTest::exitClosesTheMainWindowAndEndsTheLoop() {
   Form1->Show();
   Form2->Show();
@@ -385,6 +356,27 @@ void AppTest::exitClosesTheMainWindowAndEndsTheLoop() {
   QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
   QCOMPARE(QApplication::exec(), 0);
   QVERIFY(!Form1->isVisible());
+}
+
+// The icon that the installed menu entry shows, on the windows built at start-up, on
+// those built later and on the error box.
+void AppTest::everyWindowShowsTheProgramsIcon() {
+#ifdef _WIN32
+  QSKIP("a Windows window shows the executable's own icon");
+#else
+  ShowProgramIcon();
+  const auto picture = [](const QIcon& icon) {
+    return icon.pixmap(128).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const QImage expected = QImage(QStringLiteral(MIRTAL_SOURCE_DIR "/packaging/mirtal.png"))
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const char* name : {"Form1", "Form2", "Form3", "AboutBox", "Form5", "Form6", "Form7",
+                           "Form8", "Form9", "Form10", "Form11"})
+    QVERIFY2(picture(WindowNamed(QString::fromLatin1(name))->windowIcon()) == expected, name);
+  QMessageBox box;
+  QVERIFY(picture(box.windowIcon()) == expected);
+  QApplication::setWindowIcon(QIcon());
+#endif
 }
 
 QTEST_MAIN(AppTest)

@@ -3,30 +3,22 @@
 
 The emission totals come from tests/emissions/expected_figures.py (the full pass with the
 presets of data/tivro.ini). From them on, every formula is evaluated with mpmath at 60
-digits and rounded once to double where the program stores a double; the rounding to
+digits and rounded once to double where the program stores a double (the arithmetic
+KEPT of tests/support/formulas.py, which writes the formulas out); the rounding to
 1/1000 or 1/10000 and the number text follow the store's rules on that double. Any value
 whose rounding lies close to a half is flagged, since the order of the program's own
 operations could then decide it.
 """
-import math
 import pathlib
 import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
-from number_text import text  # noqa: E402
+from formulas import KEPT, kept, round_scaled, s1, single_source, text  # noqa: E402
 
-from mpmath import mp, mpf, sqrt, exp, log, pi
+from mpmath import mp, mpf, exp, log  # noqa: E402
 
 mp.dps = 60
-
-# A cube root is e^((1/3) * ln x) like every other power, 1/3 being the nearest extended.
-with mp.workprec(64):
-    THIRD = mpf(1) / 3
-
-
-def cbrt(x):
-    return exp(THIRD * log(x))
 
 STORE = pathlib.Path(__file__).resolve().parents[2] / "data" / "ridazoVI.ini"
 NAMES = ["пыль гипсовая", "оксид углерода", "оксид азота", "пыль металлическая",
@@ -45,51 +37,16 @@ def number(t):
     return float(t.replace(",", "."))
 
 
-def round_scaled(n, x, what):
-    whole = math.trunc(x)
-    b = (x - whole) * n
-    c = b - math.trunc(b)
-    if abs(abs(c) - 0.5) < 1e-6:
-        print("NEAR A HALF:", what, repr(x))
-    d = float(math.trunc(b))
-    if c >= 0.5:
-        d += 1
-    if c <= -0.5:
-        d -= 1
-    return float(mpf(whole) + mpf(d) / n)
-
-
-def D(v):
-    """A value the program keeps: the high-precision figure rounded to double."""
-    return mpf(float(v))
-
-
 def dispersion(M, Tv=20, eta=1):
     # Every named value is a double; the arithmetic inside each formula is carried at
     # high precision, standing in for the extended intermediates of the program.
-    H, D0, w0, Tg, A, F = 10, mpf("0.5"), 4, 100, 200, 1
-    V1 = D(pi * D0 * D0 * w0 / 4)
-    dT = D(Tg - Tv)
-    f = D(1000 * w0 * w0 * D0 / (H * H * dT))
-    vm = D(mpf("0.65") * cbrt(V1 * dT / H))
-    vm1 = D(mpf("1.3") * w0 * D0 / H)
-    fe = D(800 * vm1 ** 3)
-    f1 = fe if fe < f < 100 else f
-    assert f < 100
-    m = D(1 / (mpf("0.67") + mpf("0.1") * sqrt(f1) + mpf("0.34") * cbrt(f1)))
-    assert mpf("0.5") <= vm < 2
-    n = D(mpf("0.532") * vm ** 2 - mpf("2.13") * vm + mpf("3.13"))
-    d = D(mpf("4.95") * vm * (1 + mpf("0.28") * cbrt(f)))
-    Cm = D(A * mpf(M) * F * m * n * eta / (H * H * cbrt(V1 * dT)))
-    Xm = D((5 - F) * d * H / 4)
+    v = single_source(KEPT, 10, mpf("0.5"), 4, 100, mpf(M), Tv, 200, 1, eta)
     profile = []
     for i in (1, 100):
-        x = D(50 * i)
-        r = D(x / Xm)
-        s1 = D(3 * r ** 4 - 8 * r ** 3 + 6 * r ** 2 if r <= 1 else (
-            mpf("1.13") / (mpf("0.13") * r ** 2 + 1) if r <= 8 else r / (mpf("3.58") * r ** 2 - mpf("35.2") * r + 120)))
-        profile.append((x, float(Cm * s1)))
-    return float(Cm), float(Xm), profile
+        x = kept(50 * i)
+        r = kept(x / v["Xm"])
+        profile.append((x, float(v["Cm"] * kept(s1(r, 1)))))
+    return float(v["Cm"]), float(v["Xm"]), profile
 
 
 # The class factors are doubles in the program.

@@ -1,26 +1,39 @@
 // Starts the real program again and again pinned to one core, under an X server of
 // its own, asks its main window to close as a window manager would, and requires it
 // to end within a few seconds each time without a threading warning from Qt. A start
-// whose main window ignores its events never ends.
+// whose main window ignores its events never ends. At the first start the main window
+// must also carry the program's 128-pixel icon for the window manager. The program may
+// start no other process: a child forked beside its threads can hang in a lock that one
+// of them held, and the start with it (see NoNewProcesses).
 //
 //   pinned_startup <program> <starts> [seconds to end after the close request]
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,6 +114,7 @@ class Display {
     pid_ = Atom("_NET_WM_PID");
     protocols_ = Atom("WM_PROTOCOLS");
     delete_ = Atom("WM_DELETE_WINDOW");
+    icon_ = Atom("_NET_WM_ICON");
   }
   ~Display() { xcb_disconnect(connection_); }
 
@@ -128,6 +142,20 @@ class Display {
     }
     std::free(tree);
     return found;
+  }
+
+  // The width and height of the window's first icon, once it has one.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> IconSize(xcb_window_t window) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, icon_, XCB_ATOM_CARDINAL, 0, 2),
+        nullptr);
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    if (property && xcb_get_property_value_length(property) == 8) {
+      const auto* value = static_cast<std::uint32_t*>(xcb_get_property_value(property));
+      size.emplace(value[0], value[1]);
+    }
+    std::free(property);
+    return size;
   }
 
   // What a window manager sends when the user clicks the title bar's close box.
@@ -158,7 +186,7 @@ class Display {
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
-  xcb_atom_t pid_ = 0, protocols_ = 0, delete_ = 0;
+  xcb_atom_t pid_ = 0, protocols_ = 0, delete_ = 0, icon_ = 0;
 };
 
 // The first core this test may run on; the program is pinned to it alone.
@@ -169,6 +197,86 @@ int OneCore() {
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &set)) return cpu;
   return 0;
+}
+
+// Kills the calling process, and so the program it is about to become, at its first
+// start of another process: a fork, a vfork or a clone that does not share its memory
+// (threads, and the leak checker's tracer, do). The clone3 call, whose flags a filter
+// cannot read, is answered "not there", and the C library then falls back to clone.
+void NoNewProcesses() {
+#if defined(__x86_64__)
+  constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#else
+  constexpr unsigned kArch = 0;
+#endif
+  if (kArch == 0) return;
+  constexpr unsigned kNewProcess = SECCOMP_RET_KILL_PROCESS;
+  const auto field = [](std::size_t offset) {
+    return sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offset));
+  };
+  sock_filter rules[] = {
+      field(offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      field(offsetof(seccomp_data, nr)),
+#ifdef __NR_fork
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fork, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, kNewProcess),
+#endif
+#ifdef __NR_vfork
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_vfork, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, kNewProcess),
+#endif
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      // The low half of clone's flags, the first argument.
+      field(offsetof(seccomp_data, args)),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_VFORK, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_VM, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, kNewProcess),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(rules)), rules};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+    std::_Exit(125);
+}
+
+// What each thread of a hung start is doing, and what processes it started, for the
+// report.
+std::string StateOf(pid_t pid) {
+  const auto read = [](const std::filesystem::path& file) {
+    std::string text;
+    if (FILE* f = std::fopen(file.c_str(), "r")) {
+      char buffer[512];
+      text.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+      std::fclose(f);
+    }
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  std::string state;
+  std::error_code ec;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    const std::string stat = read(task.path() / "stat");
+    const std::size_t name = stat.rfind(')');
+    state += "  thread " + task.path().filename().string() + " " + read(task.path() / "comm") +
+             " " + (name + 2 < stat.size() ? stat.substr(name + 2, 1) : "?") + " in " +
+             read(task.path() / "wchan") + "\n";
+    std::string children = read(task.path() / "children");
+    for (std::size_t at = 0; at < children.size();) {
+      const std::size_t end = std::min(children.find(' ', at), children.size());
+      const std::string child = children.substr(at, end - at);
+      state += "  child " + child + " " + read("/proc/" + child + "/comm") + "\n";
+      at = end + 1;
+    }
+  }
+  return state;
 }
 
 bool Ended(pid_t pid, Clock::time_point deadline, int* status) {
@@ -193,6 +301,12 @@ int main(int argc, char* argv[]) {
   Display display(server.display);
   ::setenv("DISPLAY", server.display.c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // Without a session bus libdbus forks a launcher for one when Qt's accessibility first
+  // looks for it (at the menu's first label), beside the other threads; under
+  // AddressSanitizer, whose allocator is not fork-safe, that child can spin for ever on
+  // a lock another thread held, its parent waiting for its answer. A desktop has a bus;
+  // here the program finds none, at once.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
 
   for (int start = 1; start <= starts; ++start) {
     const std::string which = "start " + std::to_string(start) + " of " + std::to_string(starts);
@@ -200,6 +314,8 @@ int main(int argc, char* argv[]) {
     if (::pipe(err) != 0) Fail("no pipe");
     const pid_t pid = ::fork();
     if (pid == 0) {
+      // A group of its own, so that a hung start is ended with whatever it started.
+      ::setpgid(0, 0);
       cpu_set_t set;
       CPU_ZERO(&set);
       CPU_SET(core, &set);
@@ -209,9 +325,11 @@ int main(int argc, char* argv[]) {
       ::close(err[1]);
       // The program finds its files in its own folder and the backdrop in the working one.
       if (::chdir(program.parent_path().c_str()) != 0) std::_Exit(126);
+      NoNewProcesses();
       ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       std::_Exit(127);
     }
+    ::setpgid(pid, pid);
     ::close(err[1]);
     ::fcntl(err[0], F_SETFL, O_NONBLOCK);
 
@@ -227,22 +345,34 @@ int main(int argc, char* argv[]) {
       window = display.ShownWindowOf(pid);
       if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> icon;
+    if (window && start == 1) {
+      // The icon follows the menu's first frame.
+      const auto iconBy = Clock::now() + std::chrono::seconds(10);
+      while (!(icon = display.IconSize(*window)) && Clock::now() < iconBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (window) {
       display.RequestClose(*window);
       ended = Ended(pid, Clock::now() + grace, &status);
     }
+    const std::string state = ended ? std::string() : StateOf(pid);
     if (!ended) {
-      ::kill(pid, SIGKILL);
+      ::kill(-pid, SIGKILL);
       ::waitpid(pid, &status, 0);
     }
     const std::string output = Drain(err[0], Clock::now() + std::chrono::seconds(1));
     ::close(err[0]);
 
+    if (ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
+      Fail(which + ": the program started another process\n" + output);
     if (!window && ended) Fail(which + ": the program ended before showing its window\n" + output);
-    if (!window) Fail(which + ": no main window within 30 s\n" + output);
+    if (!window) Fail(which + ": no main window within 30 s\n" + state + output);
+    if (start == 1 && (!icon || icon->first != 128 || icon->second != 128))
+      Fail(which + ": the main window carries no 128-pixel icon\n" + output);
     if (!ended)
       Fail(which + ": still running " + std::to_string(grace.count()) +
-           " ms after the close request\n" + output);
+           " ms after the close request\n" + state + output);
     if (output.find("main() thread") != std::string::npos)
       Fail(which + ": Qt warns of its main thread\n" + output);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

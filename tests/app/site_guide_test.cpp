@@ -1,5 +1,6 @@
 // The site description page as the build ships it: it loads, and its link opens the
 // user guide that lies beside it, rendered, with a way back.
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QTextBlock>
@@ -84,6 +85,21 @@ class SiteGuideTest : public QObject {
     QVERIFY(!view->toPlainText().contains(u"## "));
     QVERIFY(view->toPlainText().contains(u"Порядок работы"));
     QVERIFY(HasTable(view->document()));
+
+    // It begins with the user's part; how to build and install the program is on a page
+    // of its own beside it.
+    const QString text = view->toPlainText();
+    const QString userPart = text.left(text.indexOf(u"Порядок работы"));
+    QVERIFY(userPart.contains(u"Что считает программа"));
+    for (const char* building : {"scripts/", "cmake", "mirtal-setup-x64.exe", "Переносная папка"})
+      QVERIFY2(!userPart.contains(QString::fromUtf8(building)), building);
+    QVERIFY(!LinkTo(view->document(), QStringLiteral("installation.md")).isNull());
+    QFile installation(page.resolved(QUrl(QStringLiteral("installation.md"))).toLocalFile());
+    QVERIFY(installation.open(QIODevice::ReadOnly));
+    const QString notes = QString::fromUtf8(installation.readAll());
+    QVERIFY(notes.contains(u"scripts/run"));
+    QVERIFY(notes.contains(u"mirtal-setup-x64.exe"));
+    QVERIFY(notes.contains(u"(user-guide.md)"));
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);

@@ -4,14 +4,14 @@
 #include <filesystem>
 
 #include "damage/damage_window.h"
+#include "support/qtest_extra.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 namespace {
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::array<QLineEdit*, 11> Inputs(const TForm5& f) {
   return {f.Edit1, f.Edit2, f.Edit3, f.Edit4,  f.Edit5, f.Edit6,
@@ -57,6 +57,24 @@ class DamageWindowTest : public QObject {
     QCOMPARE(errors.Messages(), QStringList{});
     QCOMPARE(Results(form), kDefaultResults);
     QVERIFY(!std::filesystem::exists(folder.StorePath()));
+  }
+
+  // The defaults and the results read from their first digit, also a result set twice
+  // and one wider than its box (the total of a large dump).
+  void everyBoxReadsFromItsStart() {
+    ProgramFolder folder(false);
+    ErrorRecorder errors;
+    TForm5 form;
+    form.Show();
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
+    form.Button2->click();
+    form.Button2->click();
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
+    form.Edit1->setText(Q("0,123456789"));
+    form.Button2->click();
+    QCOMPARE(errors.Messages(), QStringList{});
+    QVERIFY(form.Edit17->fontMetrics().horizontalAdvance(form.Edit17->text()) > 60);
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&form), QStringList{});
   }
 
   void badBoxKeepsTheEarlierResults_data() {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "store/ini_file.h"
 #include "store/results_store.h"
 #include "support/gtest_extra.h"

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -77,6 +78,8 @@ class ConcentrationWindowTest : public QObject {
     QCOMPARE(f.GroupBox1->title(), QStringLiteral("Дополнительные данные "));
     QCOMPARE(f.Label1->text(), QStringLiteral("Температура воздуха"));
     QCOMPARE(f.Label2->text(), QStringLiteral("Коэффициент рельефа местности"));
+    QCOMPARE(f.Label1->geometry(), QRect(104, 16, 110, 13));
+    QCOMPARE(f.Label2->geometry(), QRect(48, 40, 174, 13));
     QCOMPARE(f.Edit1->text(), QStringLiteral("20"));
     QCOMPARE(f.Edit2->text(), QStringLiteral("1"));
     QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("Выберите ЗВ"));
@@ -149,6 +152,22 @@ class ConcentrationWindowTest : public QObject {
     QCOMPARE(f.Label3->text(), kDefaultsSentence);
     QCOMPARE(f.Memo1->document()->blockCount(), 100);
     QCOMPARE(f.PaintBox1->Dots().size(), std::size_t{200});
+  }
+
+  // The defaults, and the name picked from the list, longer than the box, read from
+  // their first letter; a calculation leaves them so.
+  void textsReadFromTheirStart() {
+    TForm7& f = *form_;
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&f), QStringList{});
+    f.ComboBox1->showPopup();
+    QAbstractItemView* list = f.ComboBox1->view();
+    const QModelIndex item = list->model()->index(6, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QCOMPARE(f.ComboBox1->currentText(), QStringLiteral("абразивно-металлическая пыль"));
+    f.Button1->setFocus();
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&f), QStringList{});
+    f.Button1->click();
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(&f), QStringList{});
   }
 
   void typingIntoThePollutantBoxEnablesCalculation() {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "store/error.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"

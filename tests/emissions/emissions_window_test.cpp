@@ -252,8 +252,12 @@ class EmissionsWindowTest : public QObject {
   void refusedWriteLeavesSource18Calculable();
   void reshowMidPassStartsCleanPass();
   void completedPassStaysCompleted();
+  void thePassKeepsEachSourcesOwnEmissions();
   void missingSourceTable();
   void everyCaptionFits();
+  void programTextsReadFromTheirStart();
+  void typingKeepsTheCursorWhereItLeftIt();
+  void longFigureShowsItsFirstDigits();
   void screenshots();
 };
 
@@ -629,6 +633,37 @@ void EmissionsWindowTest::reshowMidPassStartsCleanPass() {
   VerifyStoredPass(f);
 }
 
+// What the map takes from a pass: each source's own second emission of every pollutant, with
+// the title it was calculated under, and only once all 18 are calculated.
+void EmissionsWindowTest::thePassKeepsEachSourcesOwnEmissions() {
+  Fixture f;
+  QVERIFY(!f.form->Pass().Complete());
+  QStringList titles;
+  for (int source = 1; source <= 18; ++source) {
+    titles << f.form->Label1->text();
+    f.Calculate();
+    QCOMPARE(f.form->Pass().Complete(), source == 18);
+    if (source < 18) f.Next();
+  }
+  const mirtal::PassRecord& pass = f.form->Pass();
+  QCOMPARE(pass.Second().size(), std::size_t{18});
+  for (int n = 0; n < 18; ++n) QCOMPARE(QString::fromStdString(pass.Titles()[n]), titles[n]);
+  // 0,34225 and 0,035 of gypsum dust from the first two, source 7's engines both gases.
+  QCOMPARE(pass.Second()[0][1], 0.34225);
+  QCOMPARE(pass.Second()[1][1], 0.035);
+  QCOMPARE(pass.Second()[6][2], 0.062);
+  QCOMPARE(pass.Second()[6][3], 0.011);
+  QCOMPARE(pass.Second()[6][1], 0.0);
+  // Added up they are the site's totals, as the store keeps them.
+  for (int p = 1; p <= 8; ++p) {
+    double sum = 0;
+    for (const mirtal::PollutantValues& source : pass.Second()) sum += source[p];
+    QCOMPARE(QString::fromStdString(mirtal::ScaledText(1000, sum, ',')),
+             QString::fromUtf8(kStoredSec[p - 1]));
+  }
+  VerifyStoredPass(f);
+}
+
 void EmissionsWindowTest::completedPassStaysCompleted() {
   Fixture f;
   RunPass(f);
@@ -726,6 +761,65 @@ void EmissionsWindowTest::everyCaptionFits() {
   }
   bad.removeDuplicates();
   QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+}
+
+// Every text the window gives its boxes (the presets of each source, the results, the
+// blank of Next) reads from its first character.
+void EmissionsWindowTest::programTextsReadFromTheirStart() {
+  Fixture f;
+  QStringList moved;
+  const auto look = [&](int source, const char* step) {
+    for (const QString& edit : mirtal::test::EditsNotAtTheirStart(f.form.get()))
+      moved << QStringLiteral("source %1 %2: %3").arg(source).arg(QLatin1String(step), edit);
+  };
+  look(1, "shown");
+  for (int source = 1; source <= 18; ++source) {
+    if (source > 1) {
+      f.Next();
+      look(source, "next");
+    }
+    f.Calculate();
+    look(source, "calculate");
+  }
+  QVERIFY2(moved.isEmpty(), qPrintable(moved.join('\n')));
+}
+
+// What the user types leaves the cursor after it; a Calculate does not move it.
+void EmissionsWindowTest::typingKeepsTheCursorWhereItLeftIt() {
+  Fixture f;
+  f.form->Edit1->setFocus();
+  QTest::keyClick(f.form->Edit1, Qt::Key_End);
+  QTest::keyClicks(f.form->Edit1, QStringLiteral("5"));
+  QCOMPARE(f.form->Edit1->text(), QStringLiteral("0,1855"));
+  QCOMPARE(f.form->Edit1->cursorPosition(), 6);
+  QTest::keyClick(f.form->Edit1, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(f.form->Edit1->text(), QStringLiteral("0,185"));
+  QCOMPARE(f.form->Edit1->cursorPosition(), 5);
+  f.Calculate();
+  QCOMPARE(f.form->Edit1->cursorPosition(), 5);
+  QCOMPARE(f.form->Edit7->cursorPosition(), 0);
+}
+
+// Source 4's second emission is longer than its box: the box shows its first digits,
+// drawn where a box holding those digits alone draws them.
+void EmissionsWindowTest::longFigureShowsItsFirstDigits() {
+  Fixture f;
+  QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+  f.WalkTo(4);
+  f.Calculate();
+  QLineEdit* box = f.form->Edit7;
+  QCOMPARE(box->text(), QStringLiteral("0,00833333333333333"));
+  QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());
+  QLineEdit head(QStringLiteral("0,008"), box->parentWidget());
+  head.setGeometry(box->geometry().translated(0, 200));
+  head.show();
+  const QImage shown = box->grab().toImage();
+  const QImage expected = head.grab().toImage();
+  QCOMPARE(shown.size(), expected.size());
+  // The frame and the margin, then "0,00", short of the "8" that both boxes show next.
+  const QRect left(0, 0, box->fontMetrics().horizontalAdvance(QStringLiteral("0,00")),
+                   shown.height());
+  QCOMPARE(shown.copy(left), expected.copy(left));
 }
 
 // With MIRTAL_SCREENSHOT_DIR set, saves the window at sources 1, 7 (calculated),

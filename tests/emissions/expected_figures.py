@@ -1,61 +1,31 @@
 #!/usr/bin/env python3
 """Independent figures for the emission tests.
 
-Every operation is done on exact fractions and rounded to a 64-bit mantissa, as an
-extended intermediate is; stored values are rounded to double. Prints, per source,
+Every operation is rounded to a 64-bit mantissa, as an extended intermediate is, and
+stored values to double (the extended values of tests/support/formulas.py). Prints, per source,
 the number texts shown and the totals, for the inputs given in CASES, and the
 sixteen store entries of a full pass with the presets of data/tivro.ini.
 """
-from fractions import Fraction as F
 import pathlib
 import re
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
-from number_text import text  # noqa: E402
-
-
-def ext(x):
-    x = F(x)
-    if x == 0:
-        return x
-    sign = -1 if x < 0 else 1
-    a = abs(x)
-    e = a.numerator.bit_length() - a.denominator.bit_length() - 64
-    while a / F(2) ** e >= 2 ** 64:
-        e += 1
-    while a / F(2) ** e < 2 ** 63:
-        e -= 1
-    m = a / F(2) ** e
-    q, r = divmod(m.numerator, m.denominator)
-    if 2 * r > m.denominator or (2 * r == m.denominator and q % 2):
-        q += 1
-    return sign * q * F(2) ** e
-
-
-def dbl(x):
-    return F(float(F(x)))
-
-
-def E(text):            # a decimal constant written as a long double literal
-    return ext(F(text))
+from formulas import Ext, dbl, lit as E, round_scaled, text  # noqa: E402
 
 
 def add(a, b):         # total + value in extended, stored as double
-    return dbl(ext(a + b))
+    return dbl(a + b)
 
 
-def m(a, b): return ext(a * b)
-def d(a, b):
-    if b == 0:
-        raise ZeroDivisionError("Invalid floating point operation" if a == 0 else "Floating point division by zero")
-    return ext(a / b)
-def s(a, b): return ext(a - b)
+def m(a, b): return Ext.of(a) * b
+def d(a, b): return Ext.of(a) / b
+def s(a, b): return Ext.of(a) - b
 
 
 def compute(n, I, st):
     """st: dict with S, A, sec[1..8], ann[1..8]; returns shown list (4)."""
-    i1, i2, i3, i4, i5 = (dbl(float(x)) for x in I[:5])
+    i1, i2, i3, i4, i5 = (Ext(float(x)) for x in I[:5])
     sh = [None] * 4
     sec, ann = st["sec"], st["ann"]
 
@@ -106,7 +76,7 @@ def compute(n, I, st):
                         for sv, k in ((0.00069, "0.023"), (0.0409, "1.363"), (0.0047, "0.156"), (0.01647, "0.549"))]
             p = 5
         for j, (sv, a) in enumerate(machines):
-            st["S"] = dbl(sv); st["A"] = dbl(a); sh[j] = st["A"]
+            st["S"] = Ext(sv); st["A"] = dbl(a); sh[j] = st["A"]
             settot(p) if j == 0 else addtot(p)
     elif n == 15:
         st["A"] = dbl(m(m(E("0.03"), i2), i3)); st["S"] = dbl(d(m(st["A"], 1000000), m(i1, 3600))); pair(); settot(6)
@@ -118,23 +88,8 @@ def compute(n, I, st):
         st["A"] = dbl(d(m(m(E("0.2"), i3), 3600), 1000000)); sh[2] = st["A"]; ann[8] = st["A"]
         st["A"] = dbl(d(m(m(E("0.0018"), i4), 3600), 1000000)); sh[3] = st["A"]; ann[8] = add(ann[8], st["A"])
     elif n == 18:
-        st["S"] = dbl(0.07883333333333334); st["A"] = dbl(0.032397260273972606); pair(); addtot(8)
+        st["S"] = Ext(0.07883333333333334); st["A"] = Ext(0.032397260273972606); pair(); addtot(8)
     return sh
-
-
-def round_scaled(n, x):
-    x = float(x)
-    import math
-    t = math.trunc(x)
-    f = x - t
-    b = f * n
-    c = b - math.trunc(b)
-    dd = float(math.trunc(b))
-    if c >= 0.5:
-        dd += 1
-    if c <= -0.5:
-        dd -= 1
-    return t + dd / n
 
 
 # Formula table: inputs (In1..In5) per source; totals before are 0.5 g/s and 1.25 t/year.
@@ -200,7 +155,8 @@ AWKWARD = [
 
 
 def fresh(v_sec=0, v_ann=0):
-    return {"S": F(0), "A": F(0), "sec": {p: F(v_sec) for p in range(1, 9)}, "ann": {p: F(v_ann) for p in range(1, 9)}}
+    return {"S": Ext(0), "A": Ext(0), "sec": {p: Ext(v_sec) for p in range(1, 9)},
+            "ann": {p: Ext(v_ann) for p in range(1, 9)}}
 
 
 def main():

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "store/cp1251.h"
+#include "core/cp1251.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/file_bytes.h"
 #include "support/temporary_store.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "support/gtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/temporary_store.h"

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "hazard/hazard_window.h"
+#include "support/qtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 namespace {
 
@@ -29,8 +31,6 @@ const char* const kKop[] = {"8,2267", "3,6125", "7,6", "0,525", "37", "8,5", "0"
 const char* const kEmissionTotal = "21,106";
 const char* const kKopTotal = "66,9592";
 const char* const kClass4 = "Источник относится к  4  классу опасности";
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 

@@ -20,9 +20,17 @@
 
 #include "app/main_menu.h"
 #include "app/startup.h"
-#include "isolines/bmp_writer.h"
 #include "isolines/isolines_window.h"
 #include "platform/errors.h"
+#include "support/bmp_writer.h"
+#include "support/isoline_picture.h"
+#include "support/qt_files.h"
+
+using mirtal::test::kGreen;
+using mirtal::test::kRed;
+using mirtal::test::kWhite;
+using mirtal::test::kYellow;
+using mirtal::test::StarPixels;
 
 namespace {
 
@@ -38,19 +46,6 @@ struct Box {
   QString text;
   bool menuVisible = false;
 };
-
-const QColor kWhite(255, 255, 255);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 17);
-const QColor kGreen(0, 128, 0);
-
-// The star around the centre (262, 218): strokes of 9, 9, 7 and 7 pixels.
-QSet<QPoint> StarPixels() {
-  QSet<QPoint> pixels;
-  for (int k = -4; k <= 4; ++k) pixels << QPoint(262, 218 + k) << QPoint(262 + k, 218);
-  for (int k = -3; k <= 3; ++k) pixels << QPoint(262 + k, 218 + k) << QPoint(262 - k, 218 + k);
-  return pixels;
-}
 
 void CheckPicture(const QImage& area, bool curves) {
   Check(area.size() == QSize(524, 457), "the drawing area is 524 x 457");

@@ -9,38 +9,32 @@
 
 #include <memory>
 
-#include "isolines/bmp_writer.h"
 #include "isolines/isolines_window.h"
 #include "map/map_window.h"
+#include "support/bmp_writer.h"
+#include "support/isoline_picture.h"
+#include "support/qt_files.h"
 #include "support/window_test_support.h"
 
-namespace {
+using mirtal::test::CurrentFolder;
+using mirtal::test::kGreen;
+using mirtal::test::kRed;
+using mirtal::test::kWhite;
+using mirtal::test::kYellow;
+using mirtal::test::StarPixels;
 
-const QColor kWhite(255, 255, 255);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 17);
-const QColor kGreen(0, 128, 0);
+namespace {
 
 // The window looks up its backdrop in the working directory, so each test window
 // is created inside a folder of its own.
 class WorkingFolder {
  public:
-  WorkingFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
-  ~WorkingFolder() { QDir::setCurrent(previous_); }
   QString FilePath(const QString& name) const { return dir_.filePath(name); }
 
  private:
   QTemporaryDir dir_;
-  QString previous_;
+  CurrentFolder current_{dir_.path()};
 };
-
-// The star's pixels around the centre (262, 218): strokes of 9, 9, 7 and 7 pixels.
-QSet<QPoint> MarkerPixels() {
-  QSet<QPoint> pixels;
-  for (int k = -4; k <= 4; ++k) pixels << QPoint(262, 218 + k) << QPoint(262 + k, 218);
-  for (int k = -3; k <= 3; ++k) pixels << QPoint(262 + k, 218 + k) << QPoint(262 - k, 218 + k);
-  return pixels;
-}
 
 class IsolinesWindowTest : public QObject {
   Q_OBJECT
@@ -71,8 +65,7 @@ class IsolinesWindowTest : public QObject {
 
   void opensTheComputedMap() {
     mirtal::test::ProgramFolder program;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(program.Path().string()));
+    CurrentFolder inProgram(program.Path());
     mirtal::test::ErrorRecorder errors;
     TForm9 form;
     form.SetMapWindowMaker([] { return std::make_unique<mirtal::MapWindow>(); });
@@ -84,7 +77,7 @@ class IsolinesWindowTest : public QObject {
       static_cast<mirtal::MapWindow*>(form.MapForm())->CloseButton->click();
     });
     form.Button2->click();  // returns once the map is closed
-    QDir::setCurrent(previous);
+    inProgram.Restore();
     QVERIFY(shown);
     QCOMPARE(form.MapForm()->windowTitle(), QStringLiteral("Карта приземных концентраций"));
     QVERIFY(form.isVisible());
@@ -93,11 +86,10 @@ class IsolinesWindowTest : public QObject {
 
   void paintsTheSamePictureEveryTime() {
     mirtal::test::ProgramFolder program;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(program.Path().string()));
+    CurrentFolder inProgram(program.Path());
     mirtal::test::ErrorRecorder errors;
     auto form = std::make_unique<TForm9>();
-    QDir::setCurrent(previous);
+    inProgram.Restore();
     QVERIFY(errors.Messages().isEmpty());
     const QImage backdrop = form->Picture();
     QCOMPARE(backdrop.size(), QSize(524, 457));
@@ -116,7 +108,7 @@ class IsolinesWindowTest : public QObject {
     QCOMPARE(first.pixelColor(430, 342), kYellow);
     QCOMPARE(first.pixelColor(467, 61), kGreen);
     QCOMPARE(first.pixelColor(40, 16), kGreen);
-    for (const QPoint& p : MarkerPixels()) QCOMPARE(first.pixelColor(p), kRed);
+    for (const QPoint& p : StarPixels()) QCOMPARE(first.pixelColor(p), kRed);
     // The strokes stop one short of their ends.
     for (const QPoint p :
          {QPoint(262, 223), QPoint(267, 218), QPoint(266, 222), QPoint(258, 222)}) {
@@ -128,11 +120,10 @@ class IsolinesWindowTest : public QObject {
   // (level 16 passes left of the picture): green 1 pixel wide, yellow 2, red 3.
   void levelsCrossTheCentreRowWithTheirPens() {
     mirtal::test::ProgramFolder program;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(program.Path().string()));
+    CurrentFolder inProgram(program.Path());
     mirtal::test::ErrorRecorder errors;
     auto form = std::make_unique<TForm9>();
-    QDir::setCurrent(previous);
+    inProgram.Restore();
     const QImage area = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QList<QPair<QColor, int>> runs;
     for (int x = 0; x < 258; ++x) {
@@ -210,7 +201,7 @@ class IsolinesWindowTest : public QObject {
         drawn << QPoint(x, y);
       }
     }
-    QCOMPARE(drawn, MarkerPixels());
+    QCOMPARE(drawn, StarPixels());
     QCOMPARE(errors.Messages(), QStringList{message});
   }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "core/error.h"
 #include "dispersion/dispersion.h"
 #include "map/contours.h"
 #include "map_test_grid.h"
-#include "store/error.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {

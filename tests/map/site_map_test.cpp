@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/error.h"
+#include "core/numbers.h"
 #include "dispersion/dispersion.h"
 #include "emissions/emission_formulas.h"
 #include "map/concentration_map.h"
 #include "map/pass_sources.h"
-#include "store/error.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/gtest_extra.h"
 #include "map_test_grid.h"
 #include "support/shipped_reference.h"

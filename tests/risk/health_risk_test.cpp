@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "store/error.h"
-#include "store/numbers.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"
 

@@ -3,10 +3,9 @@
 // program's own bytes back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
-#include "store/cp1251.h"
+#include "core/cp1251.h"
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
@@ -31,7 +30,7 @@ const Entry kEntries[] = {{"Naz", "1", "пыль гипсовая"},
 
 class EncodingsTest : public testing::Test {
  protected:
-  void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
+  void Put(const std::string& bytes) const { test::PutFileBytes(path_, bytes); }
   std::string Bytes() const { return test::FileBytes(path_); }
   // The store as the program writes it, from a fresh file.
   std::string ProgramsOwn() const {

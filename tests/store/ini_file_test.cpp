@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "store/error.h"
+#include "core/error.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"
@@ -16,7 +14,7 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public testing::Test {
  protected:
-  void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
+  void Put(const std::string& bytes) { test::PutFileBytes(path_, bytes); }
   std::string Bytes() const { return test::FileBytes(path_); }
 
   const test::TemporaryStore folder_;
@@ -168,6 +166,30 @@ TEST_F(IniFileTest, LfOnlyFilesAndAMissingFinalLineEndAreRead) {
   EXPECT_EQ(ini.Read("x", "2"), "b");
   ini.Write("x", "3", "c");
   EXPECT_EQ(Bytes(), "[x]\r\n1=a\r\n2=b\r\n3=c\r\n");
+}
+
+// Each entry with its line, so a reader can say where in the file a bad one stands.
+TEST_F(IniFileTest, ReadAllGivesEverySectionInOrderWithTheLinesOfItsEntries) {
+  Put("x=before any header\r\n[Plan]\r\nScale = 2\r\n; note\r\n\r\n[\xC8\xF1\xF2]\n"
+      "\xC8\xEC\xFF=\xD6\xE5\xF5\r\n[plan]\r\nScale=3\r\n[Empty]");
+  const std::vector<IniLinedSection> all = IniFile(path_).ReadAll();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].name, "Plan");
+  EXPECT_EQ(all[0].line, 2u);
+  ASSERT_EQ(all[0].entries.size(), 1u);
+  EXPECT_EQ(all[0].entries[0].key, "Scale");
+  EXPECT_EQ(all[0].entries[0].value, "2");
+  EXPECT_EQ(all[0].entries[0].line, 3u);
+  EXPECT_EQ(all[1].name, "Ист");
+  ASSERT_EQ(all[1].entries.size(), 1u);
+  EXPECT_EQ(all[1].entries[0].key, "Имя");
+  EXPECT_EQ(all[1].entries[0].value, "Цех");
+  EXPECT_EQ(all[1].entries[0].line, 7u);
+  EXPECT_EQ(all[2].name, "plan");  // a name that comes again is there too
+  EXPECT_EQ(all[2].entries[0].line, 9u);
+  EXPECT_EQ(all[3].name, "Empty");
+  EXPECT_TRUE(all[3].entries.empty());
+  EXPECT_TRUE(IniFile(dir_ / "absent.ini").ReadAll().empty());
 }
 
 TEST(StorePaths, StoreAndSourceTableLieInTheProgramFolder) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "store/error.h"
+#include "core/error.h"
 #include "store/ini_file.h"
 #include "support/gtest_extra.h"
 #include "support/shipped_reference.h"

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-#include "store/error.h"
+#include "core/error.h"
 #include "store/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/gtest_extra.h"
@@ -40,9 +40,6 @@ class WritersTest : public testing::Test {
     for (const auto& entry : fs::directory_iterator(folder))
       names.insert(PathUtf8(entry.path().filename()));
     return names;
-  }
-  static void Put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
   }
   const std::set<std::string> kStoreAndLock = {"ridazoVI.ini", "ridazoVI.ini.lock"};
 
@@ -106,9 +103,9 @@ TEST_F(WritersTest, AWriteRemovesTheStoresOwnStrayTemporaryFilesOnly) {
                                       "ridazoVI.ini.tmp-abc1234",   "ridazoVI.ini.tmp-ab12",
                                       "tivro.ini.tmp-abc123",       "xridazoVI.ini.tmp-abc123",
                                       "ridazoVI.ini.lock.tmp-abc12"};
-  for (const auto& name : kept) Put(dir_ / name, "[x]\r\n");
-  Put(dir_ / "ridazoVI.ini.tmp-Ab12Cd", "[Sec]\r\n1=0,");
-  Put(dir_ / "ridazoVI.ini.tmp-zzzzzz", "");
+  for (const auto& name : kept) test::PutFileBytes(dir_ / name, "[x]\r\n");
+  test::PutFileBytes(dir_ / "ridazoVI.ini.tmp-Ab12Cd", "[Sec]\r\n1=0,");
+  test::PutFileBytes(dir_ / "ridazoVI.ini.tmp-zzzzzz", "");
   ini.Write("Sec", "2", "0,6");
   std::set<std::string> expected = kept;
   expected.insert(kStoreAndLock.begin(), kStoreAndLock.end());
@@ -267,7 +264,7 @@ TEST_P(LinkedStoreTest, AWriteReplacesTheTargetAndTheLinkStays) {
   fs::create_directories(dir_ / "other");
   const fs::path store = dir_ / "program" / "ridazoVI.ini";
   const fs::path target = dir_ / link.target;
-  if (link.targetThere) Put(target, "[Naz]\r\n1=kept\r\n");
+  if (link.targetThere) test::PutFileBytes(target, "[Naz]\r\n1=kept\r\n");
   fs::create_symlink("figures.ini", dir_ / "other" / "middle.ini");
   const fs::path pointsTo =
       std::string(link.pointsTo).starts_with("/") ? dir_ / (link.pointsTo + 1) : link.pointsTo;

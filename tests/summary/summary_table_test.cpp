@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "store/error.h"
+#include "core/error.h"
+#include "core/numbers.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/gtest_extra.h"
 #include "support/temporary_store.h"
 

@@ -2,7 +2,6 @@
 #include <QDate>
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -11,12 +10,17 @@
 #include "platform/save_file.h"
 #include "summary/report_file.h"
 #include "summary/summary_window.h"
+#include "support/poppler.h"
+#include "support/qt_files.h"
 #include "support/qtest_extra.h"
 #include "support/shipped_reference.h"
 #include "support/window_test_support.h"
 
 using mirtal::test::ErrorRecorder;
+using mirtal::test::FileBytes;
+using mirtal::test::PdfPages;
 using mirtal::test::ProgramFolder;
+using mirtal::test::Q;
 
 namespace {
 
@@ -32,8 +36,6 @@ const char* const kKop[] = {"8,2267", "3,6125", "7,6", "0,525", "37", "8,5", "0"
 const char* const kRisk[] = {"0,092", "0,375", "0", "0", "0", "0", "0", "0"};
 // The plain sums of the columns above.
 const char* const kTotals[] = {"1,158", "21,106", "66,9592", "0,467"};
-
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // What the save dialog was asked and what it answers.
 struct Dialog {
@@ -51,22 +53,6 @@ void UseDialog(Dialog& dialog) {
         if (!dialog.filter.isEmpty()) *chosenFilter = dialog.filter;
         return dialog.answer;
       });
-}
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The text of a PDF page by page, as poppler's pdftotext lays it out.
-QStringList PdfPages(const QString& path) {
-  QProcess tool;
-  tool.start(QStringLiteral(MIRTAL_PDFTOTEXT),
-             {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
-  QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
-  if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
-  return pages;
 }
 
 // The lines of a page with every run of blanks made one blank.
@@ -152,6 +138,18 @@ class SummaryWindowTest : public QObject {
     for (int r = 1; r <= 8; ++r)
       for (int c = 0; c < 7; ++c) QCOMPARE(form_->StringGrid1->Cell(c, r), Full(c, r));
     QCOMPARE(Boxes(*form_), QStringList({kTotals[0], kTotals[1], kTotals[2], kTotals[3]}));
+  }
+
+  // The four totals read from their first digit, also when a showing sets them again.
+  void totalsReadFromTheirStart() {
+    WriteAll();
+    folder_->Write("risk", "8", "0,0333333333333333");
+    form_->Show();
+    form_->close();
+    form_->Show();
+    QCOMPARE(errors_->Messages(), QStringList{});
+    QVERIFY(form_->Edit4->fontMetrics().horizontalAdvance(form_->Edit4->text()) > 90);
+    QCOMPARE(mirtal::test::EditsNotAtTheirStart(form_.get()), QStringList{});
   }
 
   void storedTextsAreShownUnchanged() {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTest>
 
+#include <string>
+
 #include "support/thrown_message.h"
 
 // The Qt Test form of EXPECT_THROW_MSG: `statement` throws `exception` with exactly
@@ -11,10 +13,10 @@
   QCOMPARE(QString::fromStdString(::mirtal::test::ThrownMessage<exception>([&] { statement; })), \
            QString(message))
 
-// Poppler's tools (pdftotext, pdfinfo) are Linux programs, whose output a Windows test
-// under Wine does not get back: there a written PDF is not read again.
-#ifdef _WIN32
-#define QSKIP_WITHOUT_POPPLER() QSKIP("the PDF is read back with poppler's tools")
-#else
-#define QSKIP_WITHOUT_POPPLER()
-#endif
+namespace mirtal::test {
+
+// UTF-8 text, such as a Russian literal or the calculation's std::string, as a QString.
+inline QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+}  // namespace mirtal::test

@@ -1,10 +1,11 @@
 #include "support/window_test_support.h"
 
 #include <QDir>
+#include <QLineEdit>
 
+#include "core/numbers.h"
 #include "platform/errors.h"
 #include "store/ini_file.h"
-#include "store/numbers.h"
 #include "support/file_bytes.h"
 
 namespace mirtal::test {
@@ -17,6 +18,17 @@ ErrorRecorder::ErrorRecorder() {
 }
 
 ErrorRecorder::~ErrorRecorder() { SetErrorSink({}); }
+
+QStringList EditsNotAtTheirStart(const QWidget* window) {
+  QStringList moved;
+  for (const QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+    if (edit->text().isEmpty() || edit->cursorPosition() == 0 || edit->hasFocus()) continue;
+    const QString name =
+        edit->objectName().isEmpty() ? edit->parentWidget()->objectName() : edit->objectName();
+    moved << QStringLiteral("%1 \"%2\" at %3").arg(name, edit->text()).arg(edit->cursorPosition());
+  }
+  return moved;
+}
 
 ProgramFolder::ProgramFolder(bool shipData) {
   if (shipData) {

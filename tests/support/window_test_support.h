@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -28,6 +29,11 @@ class ErrorRecorder {
   QStringList messages_;
   QStringList titles_;
 };
+
+// The edits of `window` with a text whose cursor is not at the text's start, as
+// "Edit7 \"0,0083…\" at 19": a text the program sets must read from its first character.
+// The edit with the keyboard focus is the user's, and is left out.
+QStringList EditsNotAtTheirStart(const QWidget* window);
 
 // A temporary program folder that the store and the source table are looked up in;
 // the decimal separator is the comma while it lives.

@@ -1,0 +1,25 @@
+// mirtal-karta: the concentration map of a settings file, without a window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "map/karta_command.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "core/file.h"
+
+// The arguments by their UTF-16 names, so that a Cyrillic path passes whole, and the
+// console shown the UTF-8 it is written.
+int wmain(int argc, wchar_t* argv[]) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int k = 1; k < argc; ++k) args.push_back(mirtal::PathUtf8(std::filesystem::path(argv[k])));
+  return mirtal::RunKarta(args, std::cout, std::cerr);
+}
+#else
+int main(int argc, char* argv[]) {
+  return mirtal::RunKarta(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
+#endif
