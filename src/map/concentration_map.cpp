@@ -1001,6 +1001,15 @@ std::optional<std::string> SourceProblem(std::size_t k, const SiteSource& s, con
     if (!(s.length > 0)) return at + "длина должна быть больше 0.";
     if (!(s.width > 0)) return at + "ширина должна быть больше 0.";
     if (!std::isfinite(s.rotation)) return at + "поворот должен быть числом.";
+    // Its finest cells are worked as point sources; a rectangle of kilometres at a few metres
+    // would make millions of them.
+    const double finest = AreaCellPlume(s.H, 1, w).Xm / 4;
+    const double cells =
+        std::max(1.0, std::ceil(s.length / finest)) * std::max(1.0, std::ceil(s.width / finest));
+    if (!(cells <= kMostAreaCells))
+      return at + "делится на " + (cells < 1e15 ? Number(cells) : "больше " + Number(1e15)) +
+             " точечных частей, а допускается не более " + Number(kMostAreaCells) +
+             "; разделите его на несколько.";
   } else {
     if (!(s.D > 0)) return at + "диаметр D должен быть больше 0.";
     if (!(s.w0 > 0)) return at + "скорость w0 должна быть больше 0.";

@@ -635,6 +635,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "Источник 2 («Склад»): ширина должна быть больше 0."},
         BadRequest{"AreaWithoutLength", [](SiteMapRequest& r) { r.sources[1].length = -5; },
                    "Источник 2 («Склад»): длина должна быть больше 0."},
+        // At 2 m and F = 1 a cell is at most Xm/4 = 2.85 m long: a square of 1 km makes 351².
+        BadRequest{"AreaOfTooManyCells",
+                   [](SiteMapRequest& r) { r.sources[1].length = r.sources[1].width = 1000; },
+                   "Источник 2 («Склад»): делится на 123201 точечных частей, а допускается не "
+                   "более 10000; разделите его на несколько."},
         BadRequest{"NoHeight", [](SiteMapRequest& r) { r.sources[1].H = 0; },
                    "Источник 2 («Склад»): высота H должна быть больше 0."},
         BadRequest{"NegativeEmission", [](SiteMapRequest& r) { r.sources[0].M[4] = -0.1; },
