@@ -35,10 +35,14 @@
 #include "map/concentration_map.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <numbers>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -78,7 +82,7 @@ constexpr double kAngleRoom = 1e-12;  // radians
 constexpr double kSteepest = std::numbers::pi / 2 - 1e-6;
 // Beyond its window of directions each merged source is counted at most this share of
 // each field's lowest figure on the block, shared among the sources.
-constexpr double kTailShare = 0.5;
+constexpr double kTailShare = 0.9;
 
 double Wrapped(double a) {  // into (−π, π]
   if (a > std::numbers::pi) a -= 2 * std::numbers::pi;
@@ -99,54 +103,81 @@ double CrosswindBound(double speedFactor, double t2) {
   return 1 / (P * P);
 }
 
-// How the block lies as seen from a merged source or a straight wind's place: the vectors
-// from the source's corners to the block's, and the bearings of everything between as an
-// interval around `mid`, unless the source reaches into the block.
+// How the block lies as seen from a merged source or a straight wind's place: the source's
+// corners (one, or the four of its rectangle), and the bearings of everything from them to
+// the block's nodes as an interval around `mid`, unless the source reaches into the block.
 struct BlockView {
-  int n = 0;
-  double vx[16], vy[16];
-  double scale = 0;  // of the vectors' coordinates
+  const double* cx = nullptr;
+  const double* cy = nullptr;
+  int corners = 0;
+  double scale = 0;  // of the coordinates, for the rounding room
   bool around = false;
   double mid = 0, half = 0;  // radians, the half-width with room
-  double nearest = 0;        // at least the distance from the source to any node
+  double nearest = 0;        // at most the distance from the source to any node
 };
 
-void ViewFrom(const double* cx, const double* cy, std::size_t corners, double x0, double x1,
-              double y0, double y1, BlockView& v) {
-  const double bx[4] = {x0, x1, x1, x0};
-  const double by[4] = {y0, y0, y1, y1};
-  v.n = 0;
-  v.scale = 0;
+// The block's corners, and along one wind the least and most of their along-wind places.
+struct BlockCorners {
+  double x[4], y[4];
+  double scale = 0;
+};
+
+void ViewFrom(const double* cx, const double* cy, std::size_t corners, const BlockCorners& block,
+              BlockView& v) {
+  v.cx = cx;
+  v.cy = cy;
+  v.corners = static_cast<int>(corners);
+  v.scale = block.scale;
   double mx = 0, my = 0;
   double sx0 = cx[0], sx1 = cx[0], sy0 = cy[0], sy1 = cy[0];
   bool zero = false;
+  double vx[16], vy[16];
+  int n = 0;
   for (std::size_t c = 0; c < corners; ++c) {
     sx0 = std::min(sx0, cx[c]);
     sx1 = std::max(sx1, cx[c]);
     sy0 = std::min(sy0, cy[c]);
     sy1 = std::max(sy1, cy[c]);
+    v.scale = std::max({v.scale, std::fabs(cx[c]), std::fabs(cy[c])});
     for (int b = 0; b < 4; ++b) {
-      const double x = bx[b] - cx[c];
-      const double y = by[b] - cy[c];
-      v.vx[v.n] = x;
-      v.vy[v.n] = y;
-      ++v.n;
-      v.scale = std::max({v.scale, std::fabs(x), std::fabs(y)});
-      mx += x;
-      my += y;
-      zero = zero || (x == 0 && y == 0);
+      vx[n] = block.x[b] - cx[c];
+      vy[n] = block.y[b] - cy[c];
+      mx += vx[n];
+      my += vy[n];
+      zero = zero || (vx[n] == 0 && vy[n] == 0);
+      ++n;
     }
   }
-  const double gx = std::max({0.0, sx0 - x1, x0 - sx1});
-  const double gy = std::max({0.0, sy0 - y1, y0 - sy1});
-  v.nearest = std::sqrt(gx * gx + gy * gy);
+  const double gx = std::max({0.0, sx0 - block.x[1], block.x[0] - sx1});
+  const double gy = std::max({0.0, sy0 - block.y[2], block.y[0] - sy1});
+  v.nearest = std::sqrt(gx * gx + gy * gy) * (1 - kBoundRoom);
   v.around = zero || (mx == 0 && my == 0);
   if (v.around) return;
+  // The bearings of the vectors about the mean one: where all lie within a right angle of
+  // it the extremes are those of cross / dot, and only they take an arctangent.
   double lo = 0, hi = 0;
-  for (int i = 0; i < v.n; ++i) {
-    const double a = std::atan2(mx * v.vy[i] - my * v.vx[i], mx * v.vx[i] + my * v.vy[i]);
-    lo = std::min(lo, a);
-    hi = std::max(hi, a);
+  int low = -1, high = -1;
+  bool near = true;
+  for (int i = 0; i < n; ++i) {
+    const double cross = mx * vy[i] - my * vx[i];
+    const double dot = mx * vx[i] + my * vy[i];
+    near = near && dot > 0;
+    if (!near) break;
+    auto before = [&](int j) { return cross * (mx * vx[j] + my * vy[j]) < (mx * vy[j] - my * vx[j]) * dot; };
+    if (low < 0 || before(low)) low = i;
+    if (high < 0 || !before(high)) high = i;
+  }
+  auto bearing = [&](int i) {
+    return std::atan2(mx * vy[i] - my * vx[i], mx * vx[i] + my * vy[i]);
+  };
+  if (near) {
+    lo = std::min(0.0, bearing(low));
+    hi = std::max(0.0, bearing(high));
+  } else {
+    for (int i = 0; i < n; ++i) {
+      lo = std::min(lo, bearing(i));
+      hi = std::max(hi, bearing(i));
+    }
   }
   if (hi - lo > std::numbers::pi - 1e-6) {
     v.around = true;
@@ -164,17 +195,20 @@ struct WindView {
   double t2 = 0;       // at most tan² of the least angle
 };
 
-WindView AlongUniform(const BlockView& v, double ex, double ey, double bearing) {
+// Along a uniform direction (ex, ey) of the given bearing, the block's corners reaching
+// from `lo` to `hi` along it.
+WindView AlongUniform(const BlockView& v, double ex, double ey, double bearing, double lo,
+                      double hi) {
   WindView w;
-  double lo = v.vx[0] * ex + v.vy[0] * ey;
-  double hi = lo;
-  for (int i = 1; i < v.n; ++i) {
-    const double x = v.vx[i] * ex + v.vy[i] * ey;
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
+  double near = v.cx[0] * ex + v.cy[0] * ey;
+  double far = near;
+  for (int c = 1; c < v.corners; ++c) {
+    const double x = v.cx[c] * ex + v.cy[c] * ey;
+    near = std::min(near, x);
+    far = std::max(far, x);
   }
-  w.upwind = hi < -kBoundRoom * v.scale;
-  w.nearest = std::max(lo, 0.0) * (1 - kBoundRoom);
+  w.upwind = hi - near < -kBoundRoom * v.scale;
+  w.nearest = std::max(lo - far - kBoundRoom * v.scale, 0.0);
   if (!v.around) {
     const double off = std::fabs(Wrapped(bearing - v.mid)) - v.half;
     if (off > 0) w.t2 = TanSquaredBelow(off);
@@ -196,79 +230,186 @@ WindView AlongStraight(const BlockView& v, const BlockView& p) {
   return w;
 }
 
+// The angles, degrees, at which a source's most beyond its window is weighed.
+constexpr double kLadder[] = {0, 1, 2, 3, 4, 6, 8, 11, 15, 20, 27, 35, 45, 60, 75, 85, 89.5};
+constexpr int kRungs = sizeof kLadder / sizeof kLadder[0];
+
+struct Ladder {
+  double angle[kRungs];
+  double t2[kRungs];   // at most tan² of each rung
+  double cos[kRungs];  // at most the cosine of the next rung up, 0 past the last
+};
+
+const Ladder& TheLadder() {
+  static const Ladder ladder = [] {
+    Ladder l;
+    for (int i = 0; i < kRungs; ++i) {
+      const double r = kLadder[i] * (std::numbers::pi / 180);
+      l.angle[i] = r;
+      l.t2[i] = std::tan(r) * std::tan(r) * (1 - kBoundRoom);
+      l.cos[i] = i + 1 < kRungs ? std::cos(kLadder[i + 1] * (std::numbers::pi / 180)) * (1 - kBoundRoom) : 0;
+    }
+    return l;
+  }();
+  return ladder;
+}
+
 // The candidates of a block: the uniform directions, then the straight winds of each place.
 struct Candidate {
   int wind = 0;
   double score = 0;
 };
 
+// A thread's rows are whole cache lines of their own, so that threads sharing one heap
+// never write to a line that another reads.
+template <class T>
+struct LineAllocator {
+  using value_type = T;
+  LineAllocator() = default;
+  template <class U>
+  LineAllocator(const LineAllocator<U>&) {}  // NOLINT: rebinding, as allocators do
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = (n * sizeof(T) + 63) / 64 * 64;
+    return static_cast<T*>(::operator new(bytes, std::align_val_t(64)));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t(64)); }
+  friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
+};
+
+template <class T>
+using Row = std::vector<T, LineAllocator<T>>;
+
 // One thread's working rows, made before its first block.
 struct ThreadWorkspace {
-  explicit ThreadWorkspace(const PreparedScan& s)
-      : best(s.channels.size()),
-        bestWind(s.channels.size()),
-        floor(s.channels.size()),
-        scale(s.channels.size()),
-        active(s.emitters.size()),
-        mask(s.emitters.size()),
-        masks(s.emitters.size()),
-        G(s.emitters.size() * s.speeds.size()),
-        working(s.emitters.size()),
-        slotOf(s.emitters.size()),
-        inverseXmu(s.emitters.size() * s.speeds.size()),
-        spread(s.speeds.size()),
-        windIndex(s.speeds.size()),
-        firstTerm(s.channels.size() + 1),
-        termSlot(s.coefficients.size()),
-        termCoefficients(s.coefficients.size()),
-        views(s.bounds.size()),
-        placeViews(s.placeX.size()),
-        upwind(s.bounds.size()),
-        evaluated(s.Winds()),
-        bound(s.Winds() * s.channels.size()),
-        theta(s.bounds.size()),
-        tail(s.bounds.size() * s.channels.size()),
-        speedBound(s.speeds.size() * s.channels.size()),
-        beta(s.speeds.size()),
-        level(s.areas.size() * kBlockNodes) {
-    alive.reserve(s.speeds.size());
-    candidates.reserve(s.Winds());
-  }
-  Lanes X, Y;  // the nodes
+  explicit ThreadWorkspace(const PreparedScan& s);
+
+  // The block: its nodes, each one's place in the grid and whether it is one (past the
+  // grid's edge a block repeats its last node).
+  Lanes X, Y;
+  BlockCorners corners;
   std::size_t node[kBlockNodes];
   bool real[kBlockNodes];
-  std::vector<Lanes> best, bestWind;  // per channel: the figure and the first wind giving it
-  std::vector<double> floor;          // per channel: the block's lowest figure
-  std::vector<double> scale;          // per channel: the most any straight wind promises
-  std::vector<char> active;           // per emitter: some node of the block takes it
-  std::vector<int> mask;              // and which of `masks` picks those nodes, or −1: all
-  std::vector<Lanes> masks;
-  std::vector<Slot> G;  // per emitter worked and speed worked, for one vector of nodes
-  // The current wind's emitters, their 1 / Xmu and the speed factors at the speeds worked,
-  // and each channel's terms (from firstTerm[c]): where their G lies and their coefficients.
-  std::vector<std::size_t> working, slotOf;
-  std::vector<double> inverseXmu, spread, windIndex;
-  std::vector<std::size_t> firstTerm, termSlot;
-  std::vector<double> termCoefficients;
-  std::vector<int> alive;  // the speeds worked at the current wind
-  std::vector<BlockView> views, placeViews;
-  std::vector<char> upwind;  // per merged source, at the current wind
-  std::vector<char> evaluated;
-  std::vector<double> bound;  // per wind and channel, over every speed
-  std::vector<double> theta;  // per merged source: its window's half-width beyond its view
-  std::vector<double> tail;   // per merged source and channel: its most beyond the window
-  std::vector<double> speedBound, beta;
-  std::vector<int> level;  // per area and node
-  std::vector<Candidate> candidates;
+  // Per channel: each node's figure and the first wind giving it, the block's lowest figure.
+  Row<Lanes> best, bestWind;
+  Row<double> floor;
+  // Per emitter: whether some node of the block takes it, and which of `masks` picks those
+  // nodes (−1: all); per area and node, the level it takes.
+  Row<char> active;
+  Row<int> mask;
+  Row<Lanes> masks;
+  Row<int> level;
+
+  // The wind being worked: its speeds, the emitters it works with their 1 / Xmu there, the
+  // speed factors and the wind's index in the scan's order at those speeds, each channel's
+  // terms (from firstTerm[c]: where their G lies and their coefficients), and per emitter
+  // worked and speed worked, G for one vector of nodes.
+  Row<int> alive;
+  Row<std::size_t> working, slotOf;
+  Row<double> inverseXmu, spread, windIndex;
+  Row<std::size_t> firstTerm, termSlot;
+  Row<double> termCoefficients;
+  Row<Slot> G;
+
+  // The bounds. Per merged source: how it sees the block, and at the wind being bounded
+  // its geometry (worked by the first of each group seen alike), whether wholly upwind, s2
+  // at each class's least spread (per group); per place, how it sees the block.
+  Row<BlockView> views, placeViews;
+  Row<WindView> windViews;
+  Row<char> upwind;
+  Row<double> classCrosswind;
+  Row<int> classCrosswindOf;  // per group: the wind it was worked for
+  Row<double> speedCrosswind;  // P² at each speed, for the group being bounded
+  Row<double> beta;            // s1·s2 at each speed, for the source being bounded
+  // Per wind: whether worked, and each channel's most over every speed; per channel and
+  // speed, the most at the wind being bounded.
+  Row<char> evaluated;
+  Row<double> bound;
+  Row<double> speedBound;
+  Row<char> speedDone;
+  Row<int> bestSpeeds;
+  Row<char> live;  // per channel: the wind being worked may raise it
+  // The place whose straight winds were worked first at the block, and per merged source
+  // whether it lies there (as one cell), with per speed whether its ξ may meet 8 at the
+  // block; per channel and speed, what the others add at most.
+  std::size_t dominant = SIZE_MAX;
+  Row<char> atDominant;
+  Row<double> others, othersOverSpeeds;
+  // Per speed, the least ξ at the block's nearest of those sources whose farthest reaches
+  // 8, and the least over the speeds.
+  Row<double> stepFrom;
+  double anyStepFrom = HUGE_VAL;
+  bool allDominant = false;      // every merged source lies at the dominant place
+  Row<double> farthest;  // per place: its farthest node of the block
+  // The windows: per merged source, the half-width beyond its view, its most beyond each
+  // rung and its most per channel beyond the window; per group, the widest window.
+  Row<double> theta, beyond, tail, reach;
+  Row<double> ladderCrosswind;  // s2 at each rung and class
+  Row<double> scale;            // per channel: the most any source or wind promises
+  Row<Candidate> candidates;
+
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
+  void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
 };
+
+ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
+  const std::size_t channels = s.channels.size();
+  const std::size_t emitters = s.emitters.size();
+  const std::size_t speeds = s.speeds.size();
+  const std::size_t bounds = s.bounds.size();
+  best.resize(channels);
+  bestWind.resize(channels);
+  floor.resize(channels);
+  active.resize(emitters);
+  mask.resize(emitters);
+  masks.resize(emitters);
+  level.resize(s.areas.size() * kBlockNodes);
+  alive.reserve(speeds);
+  working.resize(emitters);
+  slotOf.resize(emitters);
+  inverseXmu.resize(emitters * speeds);
+  spread.resize(speeds);
+  windIndex.resize(speeds);
+  firstTerm.resize(channels + 1);
+  termSlot.resize(s.coefficients.size());
+  termCoefficients.resize(s.coefficients.size());
+  G.resize(emitters * speeds);
+  views.resize(bounds);
+  placeViews.resize(s.placeX.size());
+  windViews.resize(bounds);
+  upwind.resize(bounds);
+  classCrosswind.resize(bounds * s.Classes());
+  classCrosswindOf.resize(bounds);
+  speedCrosswind.resize(speeds);
+  beta.resize(speeds);
+  evaluated.resize(s.Winds());
+  bound.resize(s.Winds() * channels);
+  speedBound.resize(speeds * channels);
+  speedDone.resize(speeds);
+  live.resize(channels);
+  atDominant.resize(bounds);
+  others.resize(speeds * channels);
+  othersOverSpeeds.resize(channels);
+  stepFrom.resize(speeds);
+  farthest.resize(s.placeX.size());
+  theta.resize(bounds);
+  beyond.resize(bounds * kRungs);
+  tail.resize(bounds * channels);
+  reach.resize(bounds);
+  ladderCrosswind.resize(kRungs * s.Classes());
+  for (int i = 0; i < kRungs; ++i)
+    for (std::size_t c = 0; c < s.Classes(); ++c)
+      ladderCrosswind[i * s.Classes() + c] = CrosswindBound(s.classSpread[c], TheLadder().t2[i]);
+  scale.resize(std::max<std::size_t>(channels, 1));
+  candidates.reserve(s.Winds());
+}
 
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
 void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
   const MapGrid& g = s.grid;
-  for (int n = 0; n < kBlockNodes; ++n) {
-    const int i0 = bi * kBlockSide + n % kBlockSide;
-    const int j0 = bj * kBlockSide + n / kBlockSide;
+  const int side = s.blockSide;
+  for (int n = 0; n < s.blockNodes; ++n) {
+    const int i0 = bi * side + n % side;
+    const int j0 = bj * side + n / side;
     const int i = std::min(i0, g.nx - 1);
     const int j = std::min(j0, g.ny - 1);
     w.X.set(n, g.X(i));
@@ -286,7 +427,7 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
     const std::size_t levels = area.from2.size();
     int* level = &w.level[a * kBlockNodes];
     bool mixed = false;
-    for (int n = 0; n < kBlockNodes; ++n) {
+    for (int n = 0; n < s.blockNodes; ++n) {
       const double dx = w.X.get(n) - area.X;
       const double dy = w.Y.get(n) - area.Y;
       const double along = std::max(std::fabs(dx * area.axes.ax + dy * area.axes.ay) - area.halfLength, 0.0);
@@ -306,7 +447,7 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
       }
       Lanes& m = w.masks[masks];
       bool any = false;
-      for (int n = 0; n < kBlockNodes; ++n) {
+      for (int n = 0; n < s.blockNodes; ++n) {
         const bool here = level[n] == static_cast<int>(j);
         m.set(n, here ? 1.0 : 0.0);
         any = any || here;
@@ -319,93 +460,207 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
 }
 
 void UpdateFloors(const PreparedScan& s, ThreadWorkspace& w) {
-  for (std::size_t c = 0; c < s.channels.size(); ++c)
-    w.floor[c] = *std::min_element(std::begin(w.best[c].d), std::end(w.best[c].d));
-}
-
-// The geometry of one wind of the block from every merged source.
-template <class F>
-void ForEachSource(const PreparedScan& s, ThreadWorkspace& w, int wind, F&& f) {
-  const int uniform = static_cast<int>(s.ex.size());
-  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
-    const WindView v = wind < uniform ? AlongUniform(w.views[b], s.ex[wind], s.ey[wind], s.bearings[wind])
-                                      : AlongStraight(w.views[b], w.placeViews[wind - uniform]);
-    f(b, v);
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    const double* d = w.best[c].d;
+    double least[8];
+    for (int l = 0; l < 8; ++l) least[l] = d[l];
+    for (int n = 8; n < s.blockNodes; n += 8)
+      for (int l = 0; l < 8; ++l) least[l] = d[n + l] < least[l] ? d[n + l] : least[l];
+    w.floor[c] = *std::min_element(std::begin(least), std::end(least));
   }
 }
 
-// The most each channel can take at one wind over every speed, into w.bound; sources
-// outside their windows count their tails. Marks in w.upwind the sources wholly upwind.
-void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool windows) {
-  const std::size_t channels = s.channels.size();
-  double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
-  std::fill(bound, bound + channels, 0.0);
+// The geometry of one wind of the block from every merged source, worked once for each
+// group of sources seen alike; `f(b, view, fresh)` with `fresh` for the first of a group.
+template <class F>
+void ForEachSource(const PreparedScan& s, ThreadWorkspace& w, int wind, F&& f) {
   const int uniform = static_cast<int>(s.ex.size());
-  ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v) {
-    const ScanBound& source = s.bounds[b];
-    if (v.upwind) return;
-    if (windows && wind < uniform && !w.views[b].around &&
-        std::fabs(Wrapped(s.bearings[wind] - w.views[b].mid)) - w.views[b].half >= w.theta[b]) {
-      for (const std::size_t c : source.fields) bound[c] += w.tail[b * channels + c];
-      return;
+  double ex = 0, ey = 0, lo = 0, hi = 0;
+  if (wind < uniform) {
+    ex = s.ex[wind];
+    ey = s.ey[wind];
+    lo = w.corners.x[0] * ex + w.corners.y[0] * ey;
+    hi = lo;
+    for (int c = 1; c < 4; ++c) {
+      const double x = w.corners.x[c] * ex + w.corners.y[c] * ey;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
     }
-    const double axis = s.envelope[b * kBuckets + BucketOf(v.nearest)];
-    const double beta = axis * CrosswindBound(s.slowestSpread, v.t2);
-    for (const std::size_t c : source.fields) bound[c] += source.weight[c] * beta;
-  });
+  }
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const std::size_t leader = s.bounds[b].sameView;
+    const bool fresh = leader == b;
+    if (fresh) {
+      w.windViews[b] = wind < uniform
+                           ? AlongUniform(w.views[b], ex, ey, s.bearings[wind], lo, hi)
+                           : AlongStraight(w.views[b], w.placeViews[wind - uniform]);
+    }
+    f(b, w.windViews[leader], fresh);
+  }
 }
 
-bool Beats(const ThreadWorkspace& w, const double* bound, std::size_t channels) {
-  for (std::size_t c = 0; c < channels; ++c)
-    if (bound[c] > 0 && !(bound[c] * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0)) return true;
-  return false;
+// At least s1·r·s2 of a merged source at a wind over every speed: for each class of
+// speeds, its highest axis term from the nearest distance on times s2 at its least spread,
+// `crosswind` holding those s2.
+double OverClasses(const PreparedScan& s, std::size_t b, double nearest, const double* crosswind) {
+  const int bucket = BucketOf(nearest);
+  double most = 0;
+  for (std::size_t c = 0; c < s.Classes(); ++c)
+    most = std::max(most, s.Envelope(b, c)[bucket] * crosswind[c]);
+  return most;
 }
 
-// The speeds at which one wind may raise some channel's figure, into w.alive; marks the
-// sources wholly upwind.
-void AliveSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind) {
+// After the straight winds from place p have been worked at every speed, each node's
+// figure holds at least what the sources lying there (each as one cell) give it at each
+// speed. Along another direction, at an angle α to a node's straight line (α0 ≤ α ≤ α1
+// over the block), such a source gives it at the same speed at most ρ times that: its ξ is
+// cut by cos α, which raises s1 by at most cos α^(−slope) (and the step at ξ = 8 if the cut
+// meets it), while s2 falls to s2(tan² α). Marks those sources.
+void Dominate(const PreparedScan& s, ThreadWorkspace& w, std::size_t p) {
+  const BlockView& v = w.placeViews[p];
+  if (v.around) return;
+  w.dominant = p;
   const std::size_t speeds = s.speeds.size();
-  const std::size_t channels = s.channels.size();
-  const FarAxisFactor far = s.far;
-  double* bound = w.speedBound.data();  // channel-major
-  std::fill(w.speedBound.begin(), w.speedBound.end(), 0.0);
-  double* beta = w.beta.data();
-  const double* spread = s.speedFactor.data();
-  ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v) {
-    w.upwind[b] = v.upwind;
-    if (v.upwind) return;
+  std::fill(w.stepFrom.begin(), w.stepFrom.end(), HUGE_VAL);
+  w.anyStepFrom = HUGE_VAL;
+  w.allDominant = true;
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
+    bool one = source.place == p;
+    if (one && source.area >= 0) {
+      // An area source lies there as one cell only at its coarsest level, for every node.
+      const ScanArea& area = s.areas[static_cast<std::size_t>(source.area)];
+      const std::size_t coarsest = area.firstEmitter + area.from2.size() - 1;
+      for (std::size_t e = area.firstEmitter; e <= coarsest; ++e)
+        one = one && (e == coarsest ? w.active[e] && w.mask[e] < 0 : !w.active[e]);
+      one = one && s.emitters[coarsest].cells == 1;
+    }
+    w.atDominant[b] = one;
+    w.allDominant = w.allDominant && one;
+    if (!one) continue;
+    // The step at ξ = 8 counts where a node's ξ reaches 8 and the cut one may fall below it.
     const double* inverse = &s.inverseXmu[source.shape * speeds];
-    // s1 from the nearest along-wind distance on (its highest there or at Xmu) times s2 at
-    // the least angle, at each speed.
     for (std::size_t u = 0; u < speeds; ++u) {
-      const double xi = std::max(v.nearest * inverse[u], 1.0);
-      const double num = xi > 8 ? far.a * xi + far.b : 1.13;
-      const double den = xi > 8 ? (far.c * xi + far.d) * xi + far.e : 0.13 * xi * xi + 1;
-      const double P = CrosswindRoot(spread[u] * v.t2);
-      beta[u] = num / (den * P * P);
-    }
-    for (const std::size_t c : source.fields) {
-      const double* per = &source.perSpeed[c * speeds];
-      double* to = &bound[c * speeds];
-      for (std::size_t u = 0; u < speeds; ++u) to[u] += per[u] * beta[u];
-    }
-  });
-  w.alive.clear();
-  for (std::size_t u = 0; u < speeds; ++u) {
-    for (std::size_t c = 0; c < channels; ++c) {
-      const double most = bound[c * speeds + u];
-      if (most > 0 && !(most * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0)) {
-        w.alive.push_back(static_cast<int>(u));
-        break;
+      if (w.farthest[p] * inverse[u] >= 8 * (1 - kBoundRoom)) {
+        w.stepFrom[u] = std::min(w.stepFrom[u], v.nearest * inverse[u]);
+        w.anyStepFrom = std::min(w.anyStepFrom, w.stepFrom[u]);
       }
     }
   }
 }
 
+// ρ over the sources lying at the dominant place at a uniform direction, for the given
+// spread and step at ξ = 8; not below 1 where the direction passes too near or too far.
+double DominanceRatio(const PreparedScan& s, const ThreadWorkspace& w, int wind, double spread,
+                      double stepFrom) {
+  const BlockView& v = w.placeViews[w.dominant];
+  const double apart = std::fabs(Wrapped(s.bearings[wind] - v.mid));
+  const double least = apart - v.half;
+  const double most = apart + v.half;
+  if (!(least > 0) || !(most < 0.52)) return 1;  // within 30°
+  // At a spread of 0.5 or more, cos α^(−slope)·s2(tan² α) falls all the way from 0 to 30°
+  // (its logarithm's slope is tan α·(slope − 4·spread·P′/P·sec² α), and P′/P stays above
+  // 2 there), so each node's own α, at least α0, gives at most its value at α0.
+  const double at = spread >= 0.5 ? least : most;
+  const double cosine = 1 - at * at / 2;  // at most cos α
+  double gain = 1 / (cosine * cosine);
+  if (s.axisSlope == 4) gain *= gain;
+  const double cut = 1 - most * most / 2;
+  const double step = stepFrom * cut <= 8 * (1 + kBoundRoom) ? s.stepAtEight : 1;
+  return step * gain * CrosswindBound(spread, TanSquaredBelow(least)) * (1 + kBoundRoom);
+}
+
+// Whether channel c, where the others add at most `others`, cannot rise at a ratio ρ.
+bool DominatedAt(const ThreadWorkspace& w, std::size_t c, double rho, double others) {
+  return rho < 1 && w.floor[c] > 0 && others * (1 + kBoundRoom) <= (1 - rho) * w.floor[c];
+}
+
+// The most each channel can take at one wind over every speed, into w.bound; sources
+// outside their windows count their tails.
+void BoundOverSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind, bool windows) {
+  const std::size_t channels = s.channels.size();
+  const std::size_t classes = s.Classes();
+  double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
+  std::fill(bound, bound + channels, 0.0);
+  const int uniform = static_cast<int>(s.ex.size());
+  const bool dominated = w.dominant != SIZE_MAX && wind < uniform;
+  if (dominated) std::fill(w.othersOverSpeeds.begin(), w.othersOverSpeeds.end(), 0.0);
+  ForEachSource(s, w, wind, [&](std::size_t b, const WindView& v, bool fresh) {
+    const ScanBound& source = s.bounds[b];
+    if (fresh) w.classCrosswindOf[b] = -1;
+    if (v.upwind) return;
+    const bool other = dominated && !w.atDominant[b];
+    if (windows && wind < uniform && !w.views[b].around &&
+        std::fabs(Wrapped(s.bearings[wind] - w.views[b].mid)) - w.views[b].half >= w.theta[b]) {
+      for (const std::size_t c : source.fields) {
+        bound[c] += w.tail[b * channels + c];
+        if (other) w.othersOverSpeeds[c] += w.tail[b * channels + c];
+      }
+      return;
+    }
+    // s2 at each class's spread, once for the group seen alike.
+    double* crosswind = &w.classCrosswind[source.sameView * classes];
+    if (w.classCrosswindOf[source.sameView] != wind) {
+      for (std::size_t c = 0; c < classes; ++c) crosswind[c] = CrosswindBound(s.classSpread[c], v.t2);
+      w.classCrosswindOf[source.sameView] = wind;
+    }
+    const double beta = OverClasses(s, b, v.nearest, crosswind);
+    for (const std::size_t c : source.fields) {
+      bound[c] += source.weight[c] * beta;
+      if (other) w.othersOverSpeeds[c] += source.weight[c] * beta;
+    }
+  });
+  // The channels that the sources at the dominant place cannot raise at any speed.
+  if (!dominated) return;
+  const double rho = DominanceRatio(s, w, wind, s.slowestSpread, w.anyStepFrom);
+  if (!(rho < 1)) return;
+  for (std::size_t c = 0; c < channels; ++c)
+    if (DominatedAt(w, c, rho, w.othersOverSpeeds[c])) bound[c] = 0;
+}
+
+// Whether channel c's figure may rise at a wind where it takes at most `most`: what lies
+// below the block's lowest figure by the rounding room cannot even tie.
+bool MayRaise(const ThreadWorkspace& w, std::size_t c, double most) {
+  return most > 0 && !(most * (1 + kBoundRoom) <= w.floor[c] && w.floor[c] > 0);
+}
+
+bool Beats(const ThreadWorkspace& w, const double* bound, std::size_t channels) {
+  for (std::size_t c = 0; c < channels; ++c)
+    if (MayRaise(w, c, bound[c])) return true;
+  return false;
+}
+
+// The channels the wind being worked may raise at one of its speeds: only their emitters
+// are worked, and only their figures kept.
+void MarkLive(const PreparedScan& s, ThreadWorkspace& w) {
+  const std::size_t speeds = s.speeds.size();
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    w.live[c] = 0;
+    for (const int u : w.alive) w.live[c] = w.live[c] || MayRaise(w, c, w.speedBound[c * speeds + u]);
+  }
+}
+
+// The speeds at which one wind may raise some channel's figure, into w.alive, each
+// channel's most at each speed in w.speedBound; marks the sources wholly upwind. Its loops
+// over the speeds are compiled with the vector loops.
+void AliveSpeeds(const PreparedScan& s, ThreadWorkspace& w, int wind) { w.aliveSpeeds(s, w, wind); }
+
 void AllSpeeds(const PreparedScan& s, ThreadWorkspace& w) {
   w.alive.clear();
   for (std::size_t u = 0; u < s.speeds.size(); ++u) w.alive.push_back(static_cast<int>(u));
+}
+
+// At a uniform direction, the speeds at which the sources lying at the dominant place give
+// each node less than the straight wind from there did (see Dominate), with room to spare
+// for what the others add at most: there the channel cannot rise, and its bound goes.
+void Dominated(const PreparedScan& s, ThreadWorkspace& w, int wind) {
+  const std::size_t speeds = s.speeds.size();
+  for (std::size_t u = 0; u < speeds; ++u) {
+    const double rho = DominanceRatio(s, w, wind, s.speedFactor[u], w.stepFrom[u]);
+    if (!(rho < 1)) continue;
+    for (std::size_t c = 0; c < s.channels.size(); ++c)
+      if (DominatedAt(w, c, rho, w.others[c * speeds + u])) w.speedBound[c * speeds + u] = 0;
+  }
 }
 
 // The one place where the vector width is chosen, once, by what the processor has. The
@@ -438,19 +693,24 @@ constexpr int kWidth = 8;
 #pragma GCC pop_options
 #endif
 
-using Evaluator = void (*)(const PreparedScan&, ThreadWorkspace&, int);
+struct Evaluator {
+  void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int);
+  void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int);
+};
 
 // The widest the processor has, or `width` when it has that.
 Evaluator EvaluatorFor(int width) {
 #if defined(MIRTAL_MAP_AVX512)
-  static const bool widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  if (widest && (width == 0 || width == 8)) return widest::Evaluate;
+  static const bool widest = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl");
+  if (widest && (width == 0 || width == 8)) return {widest::Evaluate, widest::AliveSpeeds};
 #endif
 #if defined(__x86_64__)
   static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide && (width == 0 || width == 8 || width == 4)) return wide::Evaluate;
+  if (wide && (width == 0 || width == 8 || width == 4)) return {wide::Evaluate, wide::AliveSpeeds};
 #endif
-  return narrow::Evaluate;
+  return {narrow::Evaluate, narrow::AliveSpeeds};
 }
 
 void EvaluateWind(const PreparedScan& s, ThreadWorkspace& w, int wind) {
@@ -458,58 +718,42 @@ void EvaluateWind(const PreparedScan& s, ThreadWorkspace& w, int wind) {
   w.evaluated[wind] = 1;
 }
 
-// The angles, degrees, at which a source's most beyond its window is weighed.
-constexpr double kLadder[] = {0, 1, 2, 3, 4, 6, 8, 11, 15, 20, 27, 35, 45, 60, 75, 85, 89.5};
-constexpr int kRungs = sizeof kLadder / sizeof kLadder[0];
 
-struct Ladder {
-  double angle[kRungs];
-  double t2[kRungs];   // at most tan² of each rung
-  double cos[kRungs];  // at most the cosine of the next rung up, 0 past the last
-};
-
-const Ladder& TheLadder() {
-  static const Ladder ladder = [] {
-    Ladder l;
-    for (int i = 0; i < kRungs; ++i) {
-      const double r = kLadder[i] * (std::numbers::pi / 180);
-      l.angle[i] = r;
-      l.t2[i] = std::tan(r) * std::tan(r) * (1 - kBoundRoom);
-      l.cos[i] = i + 1 < kRungs ? std::cos(kLadder[i + 1] * (std::numbers::pi / 180)) * (1 - kBoundRoom) : 0;
-    }
-    return l;
-  }();
-  return ladder;
-}
-
-// Each merged source's window of uniform directions, beyond which it adds at most a share
-// of each field's floor, and what it adds there at most. A node lies from a cell at least
-// as far as the block from the source, so at an angle γ to the wind its along-wind distance
-// is at least that times cos γ: between two rungs, the axis's highest from the farther
-// rung's cosine on, times s2 at the nearer rung.
+// Each merged source's window of uniform directions, beyond which it adds at most its share
+// of half of each field's floor, and what it adds there at most. A node lies from a cell
+// at least as far as the block from the source, so at an angle γ to the wind its along-wind
+// distance is at least that times cos γ: between two rungs, the axis's highest from the
+// farther rung's cosine on, times s2 at the nearer rung. The sources share the half by how
+// much each can add to the block at all.
 void Windows(const PreparedScan& s, ThreadWorkspace& w) {
   const std::size_t channels = s.channels.size();
-  const double share = kTailShare / static_cast<double>(s.bounds.size());
   const Ladder& ladder = TheLadder();
+  Row<double>& total = w.scale;  // per channel: the most every source can add
+  std::fill(total.begin(), total.end(), 0.0);
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const BlockView& v = w.views[b];
+    double* beyond = &w.beyond[b * kRungs];
+    double most = 0;
+    for (int i = kRungs - 1; i >= 0; --i) {
+      if (!v.around)
+        most = std::max(most, OverClasses(s, b, v.nearest * ladder.cos[i], &w.ladderCrosswind[i * s.Classes()]));
+      beyond[i] = most;
+    }
+    if (v.around) continue;
+    for (const std::size_t c : s.bounds[b].fields) total[c] += s.bounds[b].weight[c] * beyond[0];
+  }
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
-    const BlockView& v = w.views[b];
+    const double* beyond = &w.beyond[b * kRungs];
     double* tail = &w.tail[b * channels];
     w.theta[b] = 2 * std::numbers::pi;
     std::fill(tail, tail + channels, 0.0);
-    if (v.around) continue;
-    double beyond[kRungs];
-    double most = 0;
-    for (int i = kRungs - 1; i >= 0; --i) {
-      const double axis = s.envelope[b * kBuckets + BucketOf(v.nearest * ladder.cos[i])];
-      most = std::max(most, axis * CrosswindBound(s.slowestSpread, ladder.t2[i]));
-      beyond[i] = most;
-    }
+    if (w.views[b].around) continue;
+    double allowed = HUGE_VAL;  // of the source's most at the block
+    for (const std::size_t c : source.fields)
+      allowed = std::min(allowed, w.floor[c] > 0 ? kTailShare * w.floor[c] / total[c] : 0.0);
     for (int i = 0; i < kRungs; ++i) {
-      bool small = true;
-      for (const std::size_t c : source.fields)
-        small = small && w.floor[c] > 0 && source.weight[c] * beyond[i] <= share * w.floor[c];
-      if (!small) continue;
+      if (!(beyond[i] <= allowed * beyond[0])) continue;
       w.theta[b] = ladder.angle[i];
       for (const std::size_t c : source.fields) tail[c] = source.weight[c] * beyond[i];
       break;
@@ -518,28 +762,78 @@ void Windows(const PreparedScan& s, ThreadWorkspace& w) {
 }
 
 // The uniform directions inside some source's window.
-void MarkWindows(const PreparedScan& s, ThreadWorkspace& w, std::vector<char>& inside) {
+void MarkWindows(const PreparedScan& s, ThreadWorkspace& w, Row<char>& inside) {
   const int uniform = static_cast<int>(s.ex.size());
   std::fill(inside.begin(), inside.end(), 0);
+  Row<double>& reach = w.reach;
+  std::fill(reach.begin(), reach.end(), 0.0);
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    const std::size_t leader = s.bounds[b].sameView;
+    reach[leader] = std::max(reach[leader], w.views[b].half + w.theta[b]);
+  }
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    if (s.bounds[b].sameView != b) continue;
     const BlockView& v = w.views[b];
-    const double reach = v.half + w.theta[b];
-    if (v.around || reach >= std::numbers::pi) {
+    if (v.around || reach[b] >= std::numbers::pi) {
       std::fill(inside.begin(), inside.end(), 1);
       return;
     }
     // Direction d blows along the bearing 270° − d: one degree more on each side for rounding.
     const double centre = 270 - v.mid * (180 / std::numbers::pi);
-    const double width = reach * (180 / std::numbers::pi) + 1;
+    const double width = reach[b] * (180 / std::numbers::pi) + 1;
     const int first = static_cast<int>(std::floor(centre - width));
     const int last = static_cast<int>(std::ceil(centre + width));
-    for (int d = first; d <= last; ++d) inside[((d % uniform) + uniform) % uniform] = 1;
+    for (int d = first; d <= last; ++d) {
+      int at = d;
+      while (at < 0) at += uniform;
+      while (at >= uniform) at -= uniform;
+      inside[at] = 1;
+    }
   }
+}
+
+// Works one wind at every speed that may raise a figure: first at each field's most
+// promising speed, which raises the floors, then at whichever others may still raise one.
+void EvaluateBestSpeedsFirst(const PreparedScan& s, ThreadWorkspace& w, int wind) {
+  const std::size_t speeds = s.speeds.size();
+  const std::size_t channels = s.channels.size();
+  w.evaluated[wind] = 1;
+  AliveSpeeds(s, w, wind);
+  Row<char>& done = w.speedDone;
+  std::fill(done.begin(), done.end(), 0);
+  Row<int>& best = w.bestSpeeds;
+  best.clear();
+  for (std::size_t c = 0; c < channels; ++c) {
+    int pick = -1;
+    double most = 0;
+    for (const int u : w.alive) {
+      if (w.speedBound[c * speeds + u] > most) {
+        most = w.speedBound[c * speeds + u];
+        pick = u;
+      }
+    }
+    if (pick >= 0 && !done[pick]) {
+      done[pick] = 1;
+      best.push_back(pick);
+    }
+  }
+  if (best.empty()) return;
+  std::sort(best.begin(), best.end());
+  w.alive = best;
+  MarkLive(s, w);
+  EvaluateWind(s, w, wind);
+  UpdateFloors(s, w);
+  AliveSpeeds(s, w, wind);
+  w.alive.erase(std::remove_if(w.alive.begin(), w.alive.end(), [&](int u) { return done[u] != 0; }),
+                w.alive.end());
+  if (w.alive.empty()) return;
+  EvaluateWind(s, w, wind);
+  UpdateFloors(s, w);
 }
 
 // The best over every wind of the scan at each node of one block; false when cancelled.
 bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
-               const std::atomic<bool>& stop, std::vector<char>& inside) {
+               const std::atomic<bool>& stop, Row<char>& inside) {
   PlaceBlock(s, w, bi, bj);
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
     w.best[c].fill(0);
@@ -552,6 +846,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   const int uniform = static_cast<int>(s.ex.size());
   if (!s.skipping) {
     AllSpeeds(s, w);
+    std::fill(w.live.begin(), w.live.end(), 1);
     for (int wind = 0; wind < winds; ++wind) {
       if (stop.load(std::memory_order_relaxed)) return false;
       EvaluateWind(s, w, wind);
@@ -559,23 +854,31 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
     return true;
   }
 
-  const double x0 = w.X.get(0), x1 = w.X.get(kBlockNodes - 1);
-  const double y0 = w.Y.get(0), y1 = w.Y.get(kBlockNodes - 1);
+  const double x0 = w.X.get(0), x1 = w.X.get(s.blockNodes - 1);
+  const double y0 = w.Y.get(0), y1 = w.Y.get(s.blockNodes - 1);
+  w.corners = {{x0, x1, x1, x0}, {y0, y0, y1, y1}, 0};
+  w.corners.scale = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
   for (std::size_t b = 0; b < s.bounds.size(); ++b) {
     const ScanBound& source = s.bounds[b];
     if (source.sameView < b) w.views[b] = w.views[source.sameView];
-    else ViewFrom(source.cornerX.data(), source.cornerY.data(), source.cornerX.size(), x0, x1, y0, y1, w.views[b]);
+    else ViewFrom(source.cornerX.data(), source.cornerY.data(), source.cornerX.size(), w.corners, w.views[b]);
   }
   for (std::size_t p = 0; p < s.placeX.size(); ++p) {
     if (s.placeBound[p] < s.bounds.size()) w.placeViews[p] = w.views[s.placeBound[p]];
-    else ViewFrom(&s.placeX[p], &s.placeY[p], 1, x0, x1, y0, y1, w.placeViews[p]);
+    else ViewFrom(&s.placeX[p], &s.placeY[p], 1, w.corners, w.placeViews[p]);
+    double most = 0;
+    for (int c = 0; c < 4; ++c)
+      most = std::max(most, std::hypot(w.corners.x[c] - s.placeX[p], w.corners.y[c] - s.placeY[p]));
+    w.farthest[p] = most * (1 + kBoundRoom);
   }
+  w.dominant = SIZE_MAX;
+  w.allDominant = false;
   const std::size_t channels = s.channels.size();
 
   // The straight winds first, which raise the nodes' figures most: the most promising one
   // for all fields alike, then for each field still at 0 somewhere the one promising it most.
   for (int wind = uniform; wind < winds; ++wind) BoundOverSpeeds(s, w, wind, false);
-  std::vector<double>& scale = w.scale;
+  Row<double>& scale = w.scale;
   std::fill(scale.begin(), scale.end(), 0.0);
   for (int wind = uniform; wind < winds; ++wind)
     for (std::size_t c = 0; c < channels; ++c)
@@ -596,9 +899,8 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
       }
     }
     if (pick < 0) break;
-    AliveSpeeds(s, w, pick);
-    EvaluateWind(s, w, pick);
-    UpdateFloors(s, w);
+    EvaluateBestSpeedsFirst(s, w, pick);
+    if (first) Dominate(s, w, static_cast<std::size_t>(pick - uniform));
     first = false;
   }
 
@@ -608,6 +910,10 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   w.candidates.clear();
   for (int wind = 0; wind < winds; ++wind) {
     if (w.evaluated[wind] || (wind < uniform && !inside[wind])) continue;
+    // Where every source lies at the dominant place, it alone decides.
+    if (w.allDominant && wind < uniform &&
+        DominanceRatio(s, w, wind, s.slowestSpread, w.anyStepFrom) < 1)
+      continue;
     BoundOverSpeeds(s, w, wind, true);
     const double* bound = &w.bound[static_cast<std::size_t>(wind) * channels];
     if (!Beats(w, bound, channels)) continue;
@@ -643,7 +949,7 @@ void StoreBlock(const PreparedScan& s, const ThreadWorkspace& w, double* const* 
                 BlockMaximum* maxima) {
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
     BlockMaximum m;
-    for (int n = 0; n < kBlockNodes; ++n) {
+    for (int n = 0; n < s.blockNodes; ++n) {
       if (!w.real[n]) continue;
       const double v = w.best[c].get(n);
       fields[c][w.node[n]] = v;
@@ -695,6 +1001,15 @@ std::optional<std::string> SourceProblem(std::size_t k, const SiteSource& s, con
     if (!(s.length > 0)) return at + "длина должна быть больше 0.";
     if (!(s.width > 0)) return at + "ширина должна быть больше 0.";
     if (!std::isfinite(s.rotation)) return at + "поворот должен быть числом.";
+    // Its finest cells are worked as point sources; a rectangle of kilometres at a few metres
+    // would make millions of them.
+    const double finest = AreaCellPlume(s.H, 1, w).Xm / 4;
+    const double cells =
+        std::max(1.0, std::ceil(s.length / finest)) * std::max(1.0, std::ceil(s.width / finest));
+    if (!(cells <= kMostAreaCells))
+      return at + "делится на " + (cells < 1e15 ? Number(cells) : "больше " + Number(1e15)) +
+             " точечных частей, а допускается не более " + Number(kMostAreaCells) +
+             "; разделите его на несколько.";
   } else {
     if (!(s.D > 0)) return at + "диаметр D должен быть больше 0.";
     if (!(s.w0 > 0)) return at + "скорость w0 должна быть больше 0.";
@@ -761,6 +1076,42 @@ std::optional<std::string> SiteMapProblem(const SiteMapRequest& r) {
 
 namespace {
 
+// The order the threads take the blocks in: the nearest to a source first, as those take
+// the longest, so that the last blocks taken are short and the threads end together; and
+// among blocks alike, column by column with each column's rows far apart in turn, so that
+// threads taking blocks one after another write to pages far apart, whose first writes the
+// system then serves without waiting for one another.
+std::vector<std::uint32_t> BlockOrder(const PreparedScan& s) {
+  const std::size_t rows = static_cast<std::size_t>(s.blocksY);
+  const std::size_t blocks = rows * static_cast<std::size_t>(s.blocksX);
+  std::size_t stride = 17;
+  while (std::gcd(stride, std::max<std::size_t>(rows, 1)) != 1) ++stride;
+  constexpr int kRings = 24;  // by the distance in blocks, doubling every two
+  const double side = s.blockSide * s.grid.step;
+  std::vector<std::uint8_t> ring(blocks);
+  std::array<std::size_t, kRings + 1> start{};
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const double x = s.grid.X(static_cast<int>(b % s.blocksX) * s.blockSide) + side / 2;
+    const double y = s.grid.Y(static_cast<int>(b / s.blocksX) * s.blockSide) + side / 2;
+    double nearest = HUGE_VAL;
+    for (std::size_t p = 0; p < s.placeX.size(); ++p)
+      nearest = std::min(nearest, std::hypot(x - s.placeX[p], y - s.placeY[p]));
+    const double r = nearest / side;
+    const int k = r < 1 ? 0 : std::min(kRings - 1, 1 + static_cast<int>(2 * std::log2(r)));
+    ring[b] = static_cast<std::uint8_t>(k);
+    ++start[k + 1];
+  }
+  for (int k = 0; k < kRings; ++k) start[k + 1] += start[k];
+  std::vector<std::uint32_t> order(blocks);
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const std::size_t bi = k / rows;
+    const std::size_t bj = k % rows * stride % rows;
+    const std::size_t b = bj * s.blocksX + bi;
+    order[start[ring[b]]++] = static_cast<std::uint32_t>(b);
+  }
+  return order;
+}
+
 // Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
 // writes) on `threads` threads; each channel's highest node with its wind, or nothing when
 // cancelled.
@@ -779,18 +1130,21 @@ std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned th
   std::exception_ptr failure;
   std::mutex failureLock;
   const Evaluator evaluate = EvaluatorFor(options.vectorWidth);
+  const std::vector<std::uint32_t> order = BlockOrder(s);
 
   auto work = [&] {
     try {
       ThreadWorkspace w(s);
-      w.evaluate = evaluate;
-      std::vector<char> inside(s.ex.size());
+      w.evaluate = evaluate.evaluate;
+      w.aliveSpeeds = evaluate.aliveSpeeds;
+      Row<char> inside(s.ex.size());
       ClearFaultFlags();
       for (;;) {
         if (p.cancel.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
           return;
-        const std::size_t b = next.fetch_add(1);
-        if (b >= blocks) return;
+        const std::size_t k = next.fetch_add(1);
+        if (k >= blocks) return;
+        const std::size_t b = order[k];
         const int bi = static_cast<int>(b % s.blocksX);
         const int bj = static_cast<int>(b / s.blocksX);
         if (!ScanBlock(s, w, bi, bj, p.cancel, inside)) return;
@@ -840,7 +1194,8 @@ PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& optio
 
 SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
                        const MapScanOptions& options) {
-  const PreparedScan s = Prepared(request, options);
+  PreparedScan s = Prepared(request, options);
+  ChooseBlocks(s, threads);
   SiteMap map;
   map.grid = request.grid;
   map.speeds = s.speeds;
@@ -878,6 +1233,18 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
   return map;
 }
 
+SiteSource HotSiteSource(const MapSource& source, int pollutant) {
+  SiteSource site;
+  site.X = source.X;
+  site.Y = source.Y;
+  site.H = source.H;
+  site.D = source.D;
+  site.w0 = source.w0;
+  site.Tg = source.Tg;
+  site.M[pollutant] = source.M;
+  return site;
+}
+
 ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources,
                                            const MapWeather& weather, const MapWind& wind,
                                            const MapGrid& grid, unsigned threads,
@@ -893,20 +1260,13 @@ ConcentrationField ComputeConcentrationMap(const std::vector<MapSource>& sources
   bool emits = false;
   for (const MapSource& s : sources) {
     PlumeOf(s, weather);  // the single-source formulas' faults, as they stand
-    SiteSource site;
-    site.X = s.X;
-    site.Y = s.Y;
-    site.H = s.H;
-    site.D = s.D;
-    site.w0 = s.w0;
-    site.Tg = s.Tg;
-    site.M[1] = s.M;
-    request.sources.push_back(site);
+    request.sources.push_back(HotSiteSource(s, 1));
     emits = emits || s.M > 0;
   }
   if (!emits) return field;
   const MapScanOptions options{scan};
-  const PreparedScan s = Prepared(request, options);
+  PreparedScan s = Prepared(request, options);
+  ChooseBlocks(s, threads);
   const auto maxima = Scan(s, threads, progress, options, {field.c.data()});
   if (!maxima) {
     field.cancelled = true;

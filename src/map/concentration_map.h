@@ -57,6 +57,9 @@ struct ConcentrationField {
   double maxSpeed = 0;
 };
 
+// A hot point source of the site emitting the M of `source` of one pollutant.
+SiteSource HotSiteSource(const MapSource& source, int pollutant);
+
 // ComputeSiteMap of hot point sources emitting one pollutant, whose ПДК does not matter.
 // A source whose gas is no warmer than the air fails with the single-source formulas'
 // arithmetic fault.

@@ -23,6 +23,10 @@ struct MapGrid {
 };
 
 inline constexpr double kMaxMapNodes = 4e6;
+// An area source is worked as point sources at the centres of its finest subdivision, cells
+// a quarter of a sub-source's Xm long, which a low source of heavy dust makes small; a
+// rectangle may be split into at most this many, which a few hundred metres at 2 m make.
+inline constexpr double kMostAreaCells = 10000;
 
 // The lowest isoline of a map, which its grid is made wide enough to hold.
 struct LowestLine {

@@ -124,10 +124,6 @@ std::optional<std::string> BackgroundValueFault(double v);
 std::optional<std::string> MembersFault(const std::vector<int>& members,
                                         const StorePollutants& store);
 
-// An area source is worked as point sources at the centres of its finest subdivision, cells
-// a quarter of a sub-source's Xm long, which a low source of heavy dust makes small; a
-// rectangle may be split into at most this many, which a few hundred metres at 2 m make.
-inline constexpr double kMostAreaCells = 10000;
 // How many cells an area source's finest subdivision has under the settling coefficient F.
 double AreaCells(const SiteSource& source, double F);
 // What is wrong with an area source's size for its height and F, or nothing; said as the

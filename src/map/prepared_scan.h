@@ -13,9 +13,10 @@
 
 namespace mirtal {
 
-// Nodes are worked in square blocks: a block far upwind of a source is skipped whole.
+// Nodes are worked in square blocks, 8 × 8 or, where that leaves too few for the threads
+// to share out evenly, 4 × 4: each block works only the winds that may raise its figures.
 inline constexpr int kBlockSide = 8;
-inline constexpr int kBlockNodes = kBlockSide * kBlockSide;
+inline constexpr int kBlockNodes = kBlockSide * kBlockSide;  // the most
 // The uniform directions of a scan over every wind: 0°, 1°, …, 359°.
 inline constexpr int kDirections = 360;
 
@@ -43,6 +44,7 @@ struct ScanEmitter {
   int area = -1;  // the area source whose level this is, or -1 for a point source
   int level = 0;
   std::size_t bound = 0;  // the merged source it belongs to
+  std::vector<std::size_t> fields;  // the channels it feeds
 };
 
 // One term of a field: an emitter and its coefficients r·Cm at each speed, mg/m³ (a group's
@@ -73,6 +75,8 @@ struct ScanBound {
   std::vector<double> weight;
   std::vector<std::size_t> fields;  // the channels it feeds
   std::size_t sameView = 0;         // the first merged source with its corners
+  std::size_t place = 0;            // where it lies, or an area's centre
+  int area = -1;                    // its area, for an area source
 };
 
 // An area source's rectangle, from which each node's level of subdivision is read.
@@ -103,23 +107,40 @@ struct PreparedScan {
   std::vector<double> placeX, placeY;
   std::vector<std::size_t> placeBound;  // a point source there, whose view it shares, or SIZE_MAX
   FarAxisFactor far{};
+  // How much s1 can gain over a distance cut by a factor c: at most c^(−slope), and the
+  // step at ξ = 8 where the far form takes over.
+  int axisSlope = 2;
+  double stepAtEight = 1;
   std::vector<double> ex, ey;  // downwind vectors of the uniform directions
   std::vector<double> angles;  // and where they blow from
   bool towardsNodes = false;   // each place's straight wind to the node as well
+  int blockSide = kBlockSide;
+  int blockNodes = kBlockNodes;
   int blocksX = 0;
   int blocksY = 0;
-  // For leaving out winds that change nothing: the uniform directions' bearings, and per
-  // merged source (kBuckets each) the highest s1·r over the speeds from the start of each
-  // bucket of distances on.
+  // For leaving out winds that change nothing: the uniform directions' bearings; the speeds
+  // in classes of like spread, each with its least speed factor; and per merged source and
+  // class (kBuckets each, class-major within the source) the highest s1·r over the class's
+  // speeds from the start of each bucket of distances on.
   bool skipping = false;
   std::vector<double> bearings;
+  std::vector<double> classSpread;
   std::vector<double> envelope;
+
+  std::size_t Classes() const { return classSpread.size(); }
+  const double* Envelope(std::size_t bound, std::size_t speedClass) const {
+    return &envelope[(bound * Classes() + speedClass) * kBuckets];
+  }
 
   std::size_t Winds() const { return ex.size() + (towardsNodes ? placeX.size() : 0); }
 };
 
 // Fails with the arithmetic fault of the single-source formulas.
 PreparedScan PrepareScan(const SiteMapRequest& request, const MapScanOptions& options);
+
+// Blocks of 8 × 8 nodes, or of 4 × 4 when fewer than 16 of the larger would fall to each
+// of `threads` threads.
+void ChooseBlocks(PreparedScan& s, unsigned threads);
 
 // Where the wind blowing along the downwind vector (ex, ey) comes from, in degrees.
 double DirectionFrom(double ex, double ey);

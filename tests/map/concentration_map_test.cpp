@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "dispersion/dispersion.h"
 #include "map/contours.h"
+#include "map_test_grid.h"
 #include "support/gtest_extra.h"
 
 namespace mirtal {
@@ -21,25 +22,15 @@ void ExpectClose(double actual, double expected, double relative = 1e-12) {
 }
 
 // The site's own source of the concentration window, somewhere on the plan.
-MapSource SiteSource(double X, double Y, double M = 1) {
+MapSource WindowSource(double X, double Y, double M = 1) {
   return {X, Y, kSourceHeight, kMouthDiameter, kExitVelocity, kGasTemperature, M};
 }
 
-MapGrid Grid(double step, int i0, int nx, int j0, int ny) {
-  MapGrid g;
-  g.step = step;
-  g.i0 = i0;
-  g.j0 = j0;
-  g.nx = nx;
-  g.ny = ny;
-  return g;
-}
+using test::Grid;
 
 // The value at the node lying at (x, y) m.
 double At(const ConcentrationField& f, double x, double y) {
-  const int i = static_cast<int>(std::lround(x / f.grid.step)) - f.grid.i0;
-  const int j = static_cast<int>(std::lround(y / f.grid.step)) - f.grid.j0;
-  return f.c.at(static_cast<std::size_t>(j) * f.grid.nx + i);
+  return f.c.at(test::NodeOf(f.grid, x, y));
 }
 
 MapWind Fixed(double direction, double speed) {
@@ -90,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Branches, DangerousSpeedTest,
                          test::RowName());
 
 TEST(MapFormulas, DefaultSourceIsOnTheMiddleBranch) {
-  const SourcePlume p = PlumeOf(SiteSource(0, 0), MapWeather{});
+  const SourcePlume p = PlumeOf(WindowSource(0, 0), MapWeather{});
   const DispersionResult r = ComputeDispersion(1, 20, 1);
   EXPECT_EQ(p.Cm, r.Cm);
   EXPECT_EQ(p.Xm, r.Xm);
@@ -112,7 +103,7 @@ TEST(MapSpeeds, ScanHalfMetreStepsAndEachDangerousSpeed) {
 
 TEST(MapGridTest, CoversThePlanAndTwiceTheLongestReachInWholeSteps) {
   // The default source reaches its maximum at 75.996 m: 151.99 m is 31 steps of 5 m.
-  const SourcePlume site = PlumeOf(SiteSource(262.5, 238.5), MapWeather{});
+  const SourcePlume site = PlumeOf(WindowSource(262.5, 238.5), MapWeather{});
   const auto g = GridOver(524, 457, 5, {site});
   ASSERT_TRUE(g);
   EXPECT_EQ(g->i0, -31);
@@ -130,7 +121,7 @@ TEST(MapGridTest, CoversThePlanAndTwiceTheLongestReachInWholeSteps) {
 
 // The site's source under the gypsum dust's second emission, with 0.05 of its ПДК of 0.15.
 struct LowestDefaultLine {
-  MapSource source = SiteSource(262.5, 238.5, 0.623);
+  MapSource source = WindowSource(262.5, 238.5, 0.623);
   LowestLine lowest{0.05 * 0.15, {}, {}};
 };
 
@@ -194,7 +185,7 @@ TEST(MapGridTest, WidensNoFurtherThanTheNodeLimit) {
 }
 
 TEST(MapGridTest, RefusesMoreThanFourMillionNodes) {
-  const SourcePlume site = PlumeOf(SiteSource(0, 0), MapWeather{});
+  const SourcePlume site = PlumeOf(WindowSource(0, 0), MapWeather{});
   double nodes = 0;
   EXPECT_FALSE(GridOver(524, 457, 0.2, {site}, &nodes));
   EXPECT_GT(nodes, 4e6);
@@ -206,10 +197,10 @@ TEST(MapGridTest, RefusesMoreThanFourMillionNodes) {
 
 TEST(ConcentrationMap, AxisAtTheDangerousSpeedIsTheConcentrationWindowsProfile) {
   const DispersionResult r = ComputeDispersion(1, 20, 1);
-  const SourcePlume p = PlumeOf(SiteSource(0, 0), MapWeather{});
+  const SourcePlume p = PlumeOf(WindowSource(0, 0), MapWeather{});
   // Wind from the north: the plume runs down the column of nodes below the source.
   const auto field =
-      ComputeConcentrationMap({SiteSource(0, 0)}, MapWeather{}, Fixed(0, p.um),
+      ComputeConcentrationMap({WindowSource(0, 0)}, MapWeather{}, Fixed(0, p.um),
                               Grid(kProfileStep, 0, 1, -kProfilePoints, kProfilePoints + 1), 2);
   for (int i = 0; i < kProfilePoints; ++i) {
     SCOPED_TRACE(r.x[i]);
@@ -217,13 +208,13 @@ TEST(ConcentrationMap, AxisAtTheDangerousSpeedIsTheConcentrationWindowsProfile) 
   }
   EXPECT_EQ(At(field, 0, 0), 0);  // at the source itself
   // A node at Xm downwind holds Cm, whichever way the wind blows along its axis.
-  const auto peak = ComputeConcentrationMap({SiteSource(0, 0)}, MapWeather{}, Fixed(270, p.um),
+  const auto peak = ComputeConcentrationMap({WindowSource(0, 0)}, MapWeather{}, Fixed(270, p.um),
                                             Grid(r.Xm, 1, 1, 0, 1), 1);
   ExpectClose(peak.c[0], r.Cm);
 }
 
 TEST(ConcentrationMap, OneSourceOverAllWindsIsRadiallySymmetric) {
-  const MapSource source = SiteSource(0, 0);
+  const MapSource source = WindowSource(0, 0);
   const SourcePlume plume = PlumeOf(source, MapWeather{});
   const MapWind scan;  // every direction, the dangerous speeds up to 7 m/s
   const auto field =
@@ -316,7 +307,7 @@ TEST(ConcentrationMap, TwoSourcesAtChosenNodesAgreeWithTheExactFigures) {
 // last blocks.
 struct ThreeSources {
   std::vector<MapSource> sources{
-      SiteSource(100, 100, 0.5), {220, 130, 20, 1, 6, 120, 2}, {150, 240, 6, 0.3, 3, 60, 0.2}};
+      WindowSource(100, 100, 0.5), {220, 130, 20, 1, 6, 120, 2}, {150, 240, 6, 0.3, 3, 60, 0.2}};
   MapGrid grid = Grid(7, -5, 61, -3, 50);
 };
 
@@ -346,12 +337,12 @@ TEST(ConcentrationMap, TheScanWithDirectionsLeftOutGivesTheFullScansFigures) {
     MapGrid grid;
   };
   const Case cases[] = {
-      {"OneSource", {SiteSource(262.5, 238.5, 0.623)}, {}, {}, Grid(20, -60, 147, -60, 143)},
+      {"OneSource", {WindowSource(262.5, 238.5, 0.623)}, {}, {}, Grid(20, -60, 147, -60, 143)},
       {"ThreeSources", t.sources, {}, {}, Grid(10, -40, 120, -40, 110)},
       {"HeavyDustAtSixMetres", t.sources, dust, fast, Grid(10, -40, 120, -40, 110)},
       {"GentleWinds", t.sources, {}, gentle, Grid(15, -30, 70, -30, 70)},
       {"SourcesOnNodes",
-       {SiteSource(100, 100), SiteSource(160, 100, 3)},
+       {WindowSource(100, 100), WindowSource(160, 100, 3)},
        {},
        {},
        Grid(5, -20, 90, -10, 60)},
@@ -404,12 +395,12 @@ TEST(ConcentrationMap, ProgressCountsEveryBlock) {
 
 TEST(ConcentrationMap, FaultsStopTheRunWithTheUsualMessage) {
   // Gas no warmer than the air fails in the single-source formulas.
-  MapSource cold = SiteSource(0, 0);
+  MapSource cold = WindowSource(0, 0);
   cold.Tg = 20;
   EXPECT_THROW_MSG(ComputeConcentrationMap({cold}, MapWeather{}, MapWind{}, Grid(5, 0, 3, 0, 3), 2),
                    Error, "Floating point division by zero");
   // Coordinates no plan has overflow inside the worker threads' loops.
-  EXPECT_THROW_MSG(ComputeConcentrationMap({SiteSource(1e200, 0)}, MapWeather{}, MapWind{},
+  EXPECT_THROW_MSG(ComputeConcentrationMap({WindowSource(1e200, 0)}, MapWeather{}, MapWind{},
                                            Grid(5, 0, 20, 0, 20), 4),
                    Error, "Floating point overflow");
 }

@@ -38,9 +38,10 @@ its members' background/ПДК.
 The low-source factor s1H = 0.125 (10 - H) + 0.125 (H - 2) s1 (H < 10 m, x/Xm < 1) is left out
 unless asked for (low_source=True): the map's forms as asked for do not name it, the method does.
 
-    python3 tests/map/expected_sources.py [single] [cold-map] [area] [group]
+    python3 tests/map/expected_sources.py [single] [cold-map] [area] [group] [levels]
 
-Every part by default; "area" takes about 8 minutes (the 16 x 16 scans), the rest seconds.
+Every part by default; "area" takes about 8 minutes (the 16 x 16 scans), "levels" (the
+program's own subdivision, 22 x 8 cells near the rectangle) about as long, the rest seconds.
 """
 import pathlib
 import sys
@@ -152,16 +153,20 @@ def along(theta):
     return -sin(t), -cos(t)
 
 
-def scanned_winds(point, plumes, speeds):
-    """The scan's winds for a point, in order: (theta in degrees, u, ex, ey)."""
+def scanned_winds(point, plumes, speeds, places=None):
+    """The scan's winds for a point, in order: (theta in degrees, u, ex, ey). The straight
+    winds blow from each emitting point, or from `places` when given (the program's scan
+    takes an area source's centre, not each of its sub-sources)."""
     x0, y0 = (exact(v) for v in point)
     dirs = [(mpf(deg),) + along(deg) for deg in range(360)]
     seen = set()
-    for p in plumes:
-        if (p["X"], p["Y"]) in seen:
+    origins = [(p["X"], p["Y"]) for p in plumes] if places is None else \
+        [tuple(exact(v) for v in place) for place in places]
+    for X, Y in origins:
+        if (X, Y) in seen:
             continue
-        seen.add((p["X"], p["Y"]))
-        dx, dy = x0 - p["X"], y0 - p["Y"]
+        seen.add((X, Y))
+        dx, dy = x0 - X, y0 - Y
         R = sqrt(dx ** 2 + dy ** 2)
         if R:
             dirs.append((atan2(-dx, -dy) * 180 / pi % 360, dx / R, dy / R))
@@ -204,14 +209,14 @@ def concentration(plumes, point, theta, u, low_source=False):
     return ground(at_speed(plumes, u), u, ex, ey, tuple(exact(v) for v in point))[low_source]
 
 
-def scan(members, point, speeds):
+def scan(members, point, speeds, places=None):
     """Largest over the scan of sum(weight * c); members are (plumes, weight) pairs.
     Returns ((value, theta, u) without, (value, theta, u) with the low-source factor)."""
     every = [p for plumes, _ in members for p in plumes]
     pt = tuple(exact(v) for v in point)
     best = [(mpf(-1), None, None), (mpf(-1), None, None)]
     last_u = None
-    for th, u, ex, ey in scanned_winds(point, every, speeds):
+    for th, u, ex, ey in scanned_winds(point, every, speeds, places):
         if u != last_u:
             scaled = [(at_speed(plumes, u), exact(w)) for plumes, w in members]
             last_u = u
@@ -223,13 +228,13 @@ def scan(members, point, speeds):
     return best
 
 
-def group_scan(members, point, speeds, low_source=False):
-    return scan(members, point, speeds)[low_source]
+def group_scan(members, point, speeds, low_source=False, places=None):
+    return scan(members, point, speeds, places)[low_source]
 
 
-def maximum(plumes, point, speeds, low_source=False):
+def maximum(plumes, point, speeds, low_source=False, places=None):
     """A pollutant's field at a point: (largest c over the scan, theta, u)."""
-    return group_scan([(plumes, 1)], point, speeds, low_source)
+    return group_scan([(plumes, 1)], point, speeds, low_source, places)
 
 
 def group_value(members, point, speeds, low_source=False):
@@ -303,6 +308,8 @@ def main(parts):
         area()
     if "group" in parts:
         group()
+    if "levels" in parts:
+        levels()
 
 
 def single():
@@ -355,7 +362,55 @@ def group():
         print(f"{{{node[0]}, {node[1]}, {g(gv)}, {g(th)}, {g(u)}, {g(gv + bg)}}},")
 
 
-PARTS = ("single", "cold-map", "area", "group")
+def program_levels(L, W, H, F):
+    """The program's subdivisions of an L x W rectangle at height H (AreaLevels): the
+    finest with cells no longer than Xm/4 of a sub-source, each next one halving the counts
+    (rounding up) down to one cell; a node takes the coarsest whose longer cell side is at
+    most 1/32 of its distance from the rectangle. Returns [(along, across, from m)]."""
+    finest = float(D((5 - exact(F)) * D(mpf("5.7")) * exact(H) / 4)) / 4
+    along = max(1, int(-(-float(L) // finest)))
+    across = max(1, int(-(-float(W) // finest)))
+    out = []
+    while True:
+        cell = max(float(L) / along, float(W) / across)
+        out.append((along, across, 0.0 if not out else cell * 32))
+        if along == 1 and across == 1:
+            return out
+        along, across = (along + 1) // 2, (across + 1) // 2
+
+
+def level_at(area, point, levels):
+    """The level a node takes: by its distance from the rectangle."""
+    t = exact(area["phi"]) * pi / 180
+    dx, dy = exact(point[0]) - exact(area["X"]), exact(point[1]) - exact(area["Y"])
+    u = abs(dx * cos(t) - dy * sin(t)) - exact(area["L"]) / 2
+    v = abs(dx * sin(t) + dy * cos(t)) - exact(area["W"]) / 2
+    d = sqrt(max(u, 0) ** 2 + max(v, 0) ** 2)
+    return max(k for k, (_, _, start) in enumerate(levels) if d >= start)
+
+
+LEVEL_POINTS = [(210, 145), (290, 150), (200, 230), (120, 60), (600, 150), (200, 1200)]
+
+
+def levels():
+    """The area source of `area` as the program subdivides it at each point, its straight
+    winds blowing from the centre: the fixed wind, then the full scan."""
+    args = dict(AREA, A=200, F=1, eta=1)
+    table = program_levels(AREA["L"], AREA["W"], AREA["H"], 1)
+    print(f"// Area source {AREA} as the program subdivides it: {table}")
+    print(f"// node, level, cells along x across, wind from {AREA_WIND[0]} at {AREA_WIND[1]} m/s;"
+          " then the full scan (theta, u, value)")
+    for node in LEVEL_POINTS:
+        k = level_at(AREA, node, table)
+        nx, ny, _ = table[k]
+        subs = area_subsources(args["X"], args["Y"], args["L"], args["W"], args["phi"], nx, ny,
+                               args["H"], args["M"], args["A"], args["F"], args["eta"])
+        one = concentration(subs, node, *AREA_WIND)
+        v, th, u = maximum(subs, node, default_speeds(subs), places=[(AREA["X"], AREA["Y"])])
+        print(f"{{{node[0]}, {node[1]}, {k}, {nx}, {ny}, {g(one)}, {g(th)}, {g(u)}, {g(v)}}},")
+
+
+PARTS = ("single", "cold-map", "area", "group", "levels")
 
 if __name__ == "__main__":
     main(sys.argv[1:] or PARTS)
