@@ -40,10 +40,10 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "support"))
-from expected_sources import along, default_speeds, named_values  # noqa: E402
+from expected_sources import default_speeds, named_values, scanned_winds  # noqa: E402
 from formulas import contribution  # noqa: E402
 
-from mpmath import mp, mpf, atan2, nstr, pi, sqrt  # noqa: E402
+from mpmath import mp, mpf, nstr  # noqa: E402
 
 mp.dps = 50
 
@@ -71,19 +71,12 @@ def plumes_of(pollutant):
 
 
 def winds(point, places, speeds):
-    """The scan's winds in order: (direction from, u, downwind vector)."""
-    x0, y0 = point
-    dirs = [(mpf(deg), along(deg)) for deg in range(360)]
-    seen = []
-    for X, Y in places:
-        if (X, Y) in seen:
-            continue
-        seen.append((X, Y))
-        dx, dy = x0 - X, y0 - Y
-        R = sqrt(dx ** 2 + dy ** 2)
-        if R:
-            dirs.append((atan2(-dx, -dy) * 180 / pi % 360, (dx / R, dy / R)))
-    return [(th, u, e) for th, e in dirs for u in speeds]
+    """The scan's winds in the map's order, each direction at every speed: (direction
+    from, u, downwind vector). expected_sources.py lists them each speed at every direction."""
+    by_speed = scanned_winds(point, [], speeds, places)
+    n = len(by_speed) // len(speeds)
+    return [(th, u, (ex, ey)) for i in range(n)
+            for th, u, ex, ey in by_speed[i::n]]
 
 
 def scan(members, point, every_wind):
