@@ -196,6 +196,61 @@ TEST(PointContributions, APointOffTheGridIsANodeOfAWiderOne) {
   EXPECT_EQ(off[0].fields.back().value, wider.groups[0].share[node]);
 }
 
+struct ExpectedPart {
+  std::size_t source;
+  double value, percent;
+};
+
+struct ExpectedField {
+  double value, direction, speed;
+  std::vector<ExpectedPart> parts;
+};
+
+// The figures of expected_points.py: a hot stack and a cold vent, a point between the nodes.
+TEST(PointBetweenNodes, AgreesWithTheExactFigures) {
+  SiteMapRequest r;
+  SiteSource stack = Source(SourceKind::kHotPoint, 262.5, 238.5, 10);
+  stack.Tg = 100;
+  stack.M[1] = 0.623;
+  SiteSource vent = Source(SourceKind::kColdPoint, 300, 200, 6);
+  vent.D = 0.3;
+  vent.w0 = 6;
+  vent.M[1] = 0.02;
+  vent.M[3] = 0.01;
+  r.sources = {stack, vent};
+  r.pdk = test::ShippedPdk();
+  r.groups = {{"1+3", {1, 3}}};
+  r.grid = test::Grid(10, 0, 60, 0, 50);
+  const SiteMap map = ComputeSiteMap(r, kThreads);
+  const std::vector<PointResult> results =
+      ComputePointResults(r, map, {{"между узлами", 316.3, 166.7, PointKind::kCalculation}}, kThreads);
+  const std::vector<ExpectedField> expected = {
+      // pollutant 1
+      {0.3844464800595604, 324.0, 1.1994255966186185,
+       {{0, 0.361186418680927, 93.94972705302702}, {1, 0.023260061378633446, 6.050272946972977}}},
+      // pollutant 3
+      {0.026972361573628336, 333.9187376346791, 0.5, {{1, 0.026972361573628336, 100.0}}},
+      // the group of 1 and 3, in shares of the ПДК
+      {2.7599159573175496, 325.0, 1.1994255966186185,
+       {{0, 2.3846487165645236, 86.40294680864993}, {1, 0.3752672407530257, 13.59705319135007}}},
+  };
+  ASSERT_EQ(results[0].fields.size(), expected.size());
+  for (std::size_t f = 0; f < expected.size(); ++f) {
+    SCOPED_TRACE("field " + std::to_string(f));
+    const PointFigure& got = results[0].fields[f];
+    EXPECT_NEAR(got.value, expected[f].value, 1e-12 * expected[f].value);
+    EXPECT_NEAR(got.direction, expected[f].direction, 1e-12 * 360);
+    EXPECT_EQ(got.speed, expected[f].speed);
+    ASSERT_EQ(got.sources.size(), expected[f].parts.size());
+    for (std::size_t k = 0; k < got.sources.size(); ++k) {
+      EXPECT_EQ(got.sources[k].source, expected[f].parts[k].source);
+      EXPECT_NEAR(got.sources[k].value, expected[f].parts[k].value,
+                  1e-12 * expected[f].parts[k].value);
+      EXPECT_NEAR(got.sources[k].percent, expected[f].parts[k].percent, 1e-10);
+    }
+  }
+}
+
 MapZone Zone(std::vector<PlanPoint> vertices, std::string name = "СЗЗ") {
   return {std::move(name), ZoneKind::kSzz, std::move(vertices)};
 }
