@@ -238,15 +238,15 @@ TEST(PointBetweenNodes, AgreesWithTheExactFigures) {
   for (std::size_t f = 0; f < expected.size(); ++f) {
     SCOPED_TRACE("field " + std::to_string(f));
     const PointFigure& got = results[0].fields[f];
-    EXPECT_NEAR(got.value, expected[f].value, 1e-12 * expected[f].value);
+    EXPECT_NEAR(got.value, expected[f].value, 1e-14 * expected[f].value);
     EXPECT_NEAR(got.direction, expected[f].direction, 1e-12 * 360);
     EXPECT_EQ(got.speed, expected[f].speed);
     ASSERT_EQ(got.sources.size(), expected[f].parts.size());
     for (std::size_t k = 0; k < got.sources.size(); ++k) {
       EXPECT_EQ(got.sources[k].source, expected[f].parts[k].source);
       EXPECT_NEAR(got.sources[k].value, expected[f].parts[k].value,
-                  1e-12 * expected[f].parts[k].value);
-      EXPECT_NEAR(got.sources[k].percent, expected[f].parts[k].percent, 1e-10);
+                  1e-14 * expected[f].parts[k].value);
+      EXPECT_NEAR(got.sources[k].percent, expected[f].parts[k].percent, 1e-12);
     }
   }
 }
