@@ -137,7 +137,6 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const SiteMap map = ComputeSiteMap(request, threads);
     std::optional<AssessmentReport> report;
     if (a.report) {
-      if (const auto problem = PlacesProblem(settings.places)) throw Error(*problem);
       report = MakeAssessmentReport(settings, request, map, store, settings.report, Today(),
                                     threads);
     }

@@ -137,6 +137,15 @@ TEST(AssessmentReportTables, ThePointsNameTheFiveLargestSourcesAndSumTheRest) {
     EXPECT_EQ(std::get<std::string>(verdict.rows[k].back()), r.verdicts[k].withinLimit ? "да" : "нет");
 }
 
+TEST(AssessmentReportTables, PlacesThatCannotBeWorkedAreRefused) {
+  const Site& site = TheSite();
+  MapSettings settings = site.settings;
+  settings.places.zones[0].vertices.pop_back();
+  settings.places.zones[0].vertices.push_back({524, 457});  // a vertex twice
+  EXPECT_THROW_MSG(MakeAssessmentReport(settings, site.request, site.map, site.store, {}, "", 1),
+                   Error, "Зона 1 («СЗЗ»): стороны пересекаются.");
+}
+
 void FakePdf(const fs::path& path, const AssessmentReport&) { test::PutFileBytes(path, "%PDF"); }
 
 std::vector<std::string> Entries(const fs::path& folder) {
