@@ -105,7 +105,8 @@ TEST_P(AtNodes, APointsFiguresAreTheNodesToTheBit) {
     points.push_back({"", m.x, m.y, PointKind::kCalculation});
     nodes.push_back(m.node);
   }
-  const std::vector<PointResult> results = ComputePointResults(r, map, points, kThreads);
+  // On another number of threads than the map's: each point's figures are its own.
+  const std::vector<PointResult> results = ComputePointResults(r, map, points, 3);
   ASSERT_EQ(results.size(), points.size());
   const std::size_t fields = maxima.size();
   for (std::size_t k = 0; k < points.size(); ++k) {
