@@ -158,14 +158,14 @@ std::vector<std::string> Entries(const fs::path& folder) {
 
 TEST(AssessmentReportFiles, AllThreeAreWrittenAndTheWorkbookHoldsTheTables) {
   const test::TemporaryStore dir;
-  const fs::path folder = dir.Folder() / "отчёт";
+  const fs::path folder = dir.Folder() / PathFromUtf8("отчёт");
   fs::create_directory(folder);
   WriteAssessmentReport(folder, "площадка", TheSite().report, FakePdf);
   EXPECT_EQ(Entries(folder), (std::vector<std::string>{"площадка-tochki.csv", "площадка.pdf",
                                                        "площадка.xlsx"}));
-  EXPECT_EQ(test::FileBytes(folder / "площадка-tochki.csv"), PointsCsv(TheSite().report));
+  EXPECT_EQ(test::FileBytes(folder / PathFromUtf8("площадка-tochki.csv")), PointsCsv(TheSite().report));
 #ifndef _WIN32
-  const auto sheets = test::ReadBack(folder / "площадка.xlsx");
+  const auto sheets = test::ReadBack(folder / PathFromUtf8("площадка.xlsx"));
   ASSERT_EQ(sheets.size(), 5u);
   EXPECT_EQ(sheets[3].name, "Точки");
   // The title above the header row; the header with its unit; a figure stored as a number.
@@ -205,11 +205,11 @@ TEST_P(AssessmentReportRefused, LeavesNoFileAndNamesTheFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Folders, AssessmentReportRefused,
     testing::Values(
-        RefusalRow{"NotThere", [](const fs::path& d) { return d / "нет"; }, FakePdf},
+        RefusalRow{"NotThere", [](const fs::path& d) { return d / PathFromUtf8("нет"); }, FakePdf},
         RefusalRow{"AFile",
                    [](const fs::path& d) {
-                     test::PutFileBytes(d / "файл", "x");
-                     return d / "файл";
+                     test::PutFileBytes(d / PathFromUtf8("файл"), "x");
+                     return d / PathFromUtf8("файл");
                    },
                    FakePdf},
         // The PDF failing after the others could have been made.
