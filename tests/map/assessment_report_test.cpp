@@ -126,7 +126,9 @@ TEST(AssessmentReportTables, ThePointsNameTheFiveLargestSourcesAndSumTheRest) {
       sum += FigureAt(row, first + 2 * s + 1);
     }
     if (figure.sources.size() > 5) restUsed = true;
-    if (!figure.sources.empty()) EXPECT_NEAR(sum, 100, 1e-9);
+    if (!figure.sources.empty()) {
+      EXPECT_NEAR(sum, 100, 1e-9);
+    }
   }
   EXPECT_TRUE(restUsed);
   EXPECT_EQ(std::get<std::string>(points.rows[0][Column(points, "Вне сетки")]), "да");
@@ -199,7 +201,9 @@ TEST_P(AssessmentReportRefused, LeavesNoFileAndNamesTheFolder) {
   EXPECT_THROW_MSG(WriteAssessmentReport(folder, "r", TheSite().report, GetParam().pdf), Error,
                    "Unable to write to " + PathUtf8(fs::absolute(folder)) + ".");
   EXPECT_EQ(Entries(dir.Folder()), before);
-  if (made) EXPECT_EQ(Entries(folder), inside);
+  if (made) {
+    EXPECT_EQ(Entries(folder), inside);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
