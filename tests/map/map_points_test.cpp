@@ -156,7 +156,9 @@ TEST(PointContributions, AddUpAndAreEachSourcesOwnFigureAtThatWind) {
       for (std::size_t s = 0; s < figure.sources.size(); ++s) {
         sum += figure.sources[s].value;
         percent += figure.sources[s].percent;
-        if (s > 0) EXPECT_GE(figure.sources[s - 1].value, figure.sources[s].value);
+        if (s > 0) {
+          EXPECT_GE(figure.sources[s - 1].value, figure.sources[s].value);
+        }
       }
       EXPECT_NEAR(sum, figure.value, 8 * std::numeric_limits<double>::epsilon() * figure.value);
       EXPECT_NEAR(percent, 100, 1e-9);
