@@ -1112,6 +1112,76 @@ std::vector<std::uint32_t> BlockOrder(const PreparedScan& s) {
   return order;
 }
 
+// Works blocks on `threads` threads (the caller's among them) as `take()` hands them out
+// until it hands out none, `keep(b, w)` storing each one's figures on the thread that
+// worked it; at most `expected` blocks are handed out. False when cancelled.
+template <class Take, class Keep>
+bool ScanBlocks(const PreparedScan& s, unsigned threads, std::size_t expected, MapProgress& p,
+                const MapScanOptions& options, Take&& take, Keep&& keep) {
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const Evaluator evaluate = EvaluatorFor(options.vectorWidth);
+
+  auto work = [&] {
+    try {
+      ThreadWorkspace w(s);
+      w.evaluate = evaluate.evaluate;
+      w.aliveSpeeds = evaluate.aliveSpeeds;
+      Row<char> inside(s.ex.size());
+      ClearFaultFlags();
+      for (;;) {
+        if (p.cancel.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
+          return;
+        const std::optional<std::uint32_t> b = take();
+        if (!b) return;
+        const int bi = static_cast<int>(*b % s.blocksX);
+        const int bj = static_cast<int>(*b / s.blocksX);
+        if (!ScanBlock(s, w, bi, bj, p.cancel, inside)) return;
+        RaiseFaultFlags();
+        keep(*b, w);
+        p.done.fetch_add(1);
+      }
+    } catch (...) {
+      const std::lock_guard lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+
+  const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(expected)));
+  std::vector<std::thread> helpers;
+  helpers.reserve(n - 1);
+  try {
+    for (unsigned t = 1; t < n; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for only take longer.
+  }
+  if (expected > 0) work();
+  for (std::thread& t : helpers) t.join();
+
+  if (failure) std::rethrow_exception(failure);
+  return !p.cancel.load();
+}
+
+// Each channel's highest node with its wind, of the blocks' maxima (channels to a block):
+// the highest value, and of equal ones the first node in the grid's order.
+std::vector<FieldMaximum> TopOf(const PreparedScan& s, const std::vector<BlockMaximum>& maxima) {
+  const std::size_t channels = s.channels.size();
+  const std::size_t blocks = static_cast<std::size_t>(s.blocksX) * s.blocksY;
+  std::vector<FieldMaximum> top(channels);
+  for (std::size_t c = 0; c < channels && blocks > 0; ++c) {
+    BlockMaximum best;
+    best.value = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const BlockMaximum& m = maxima[b * channels + c];
+      if (m.value > best.value || (m.value == best.value && m.node < best.node)) best = m;
+    }
+    top[c] = MaximumOf(s, best);
+  }
+  return top;
+}
+
 // Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
 // writes) on `threads` threads; each channel's highest node with its wind, or nothing when
 // cancelled.
@@ -1126,63 +1196,19 @@ std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned th
   p.total = blocks;
   p.done = 0;
   std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  const Evaluator evaluate = EvaluatorFor(options.vectorWidth);
   const std::vector<std::uint32_t> order = BlockOrder(s);
-
-  auto work = [&] {
-    try {
-      ThreadWorkspace w(s);
-      w.evaluate = evaluate.evaluate;
-      w.aliveSpeeds = evaluate.aliveSpeeds;
-      Row<char> inside(s.ex.size());
-      ClearFaultFlags();
-      for (;;) {
-        if (p.cancel.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
-          return;
+  const bool done = ScanBlocks(
+      s, threads, blocks, p, options,
+      [&]() -> std::optional<std::uint32_t> {
         const std::size_t k = next.fetch_add(1);
-        if (k >= blocks) return;
-        const std::size_t b = order[k];
-        const int bi = static_cast<int>(b % s.blocksX);
-        const int bj = static_cast<int>(b / s.blocksX);
-        if (!ScanBlock(s, w, bi, bj, p.cancel, inside)) return;
-        RaiseFaultFlags();
+        if (k >= blocks) return std::nullopt;
+        return order[k];
+      },
+      [&](std::uint32_t b, const ThreadWorkspace& w) {
         StoreBlock(s, w, fields.data(), &maxima[b * channels]);
-        p.done.fetch_add(1);
-      }
-    } catch (...) {
-      const std::lock_guard lock(failureLock);
-      if (!failure) failure = std::current_exception();
-      failed = true;
-    }
-  };
-
-  const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(blocks)));
-  std::vector<std::thread> helpers;
-  helpers.reserve(n - 1);
-  try {
-    for (unsigned t = 1; t < n; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for only take longer.
-  }
-  if (blocks > 0) work();
-  for (std::thread& t : helpers) t.join();
-
-  if (failure) std::rethrow_exception(failure);
-  if (p.cancel.load()) return std::nullopt;
-  std::vector<FieldMaximum> top(channels);
-  for (std::size_t c = 0; c < channels && blocks > 0; ++c) {
-    BlockMaximum best;
-    best.value = 0;
-    for (std::size_t b = 0; b < blocks; ++b) {
-      const BlockMaximum& m = maxima[b * channels + c];
-      if (m.value > best.value || (m.value == best.value && m.node < best.node)) best = m;
-    }
-    top[c] = MaximumOf(s, best);
-  }
-  return top;
+      });
+  if (!done) return std::nullopt;
+  return TopOf(s, maxima);
 }
 
 PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& options) {
@@ -1192,26 +1218,16 @@ PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& optio
 
 }  // namespace
 
-SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
-                       const MapScanOptions& options) {
-  PreparedScan s = Prepared(request, options);
-  ChooseBlocks(s, threads);
+namespace {
+
+// The map of the scan's fields and their maxima, with each field's background.
+SiteMap MapOf(const SiteMapRequest& request, const PreparedScan& s, std::vector<NodeValues>& values,
+              const std::vector<FieldMaximum>& maxima) {
   SiteMap map;
   map.grid = request.grid;
   map.speeds = s.speeds;
-  std::vector<NodeValues> values;
-  std::vector<double*> fields;
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
-    values.emplace_back(request.grid.Nodes());
-    fields.push_back(values.back().data());
-  }
-  const auto maxima = Scan(s, threads, progress, options, fields);
-  if (!maxima) {
-    map.cancelled = true;
-    return map;
-  }
-  for (std::size_t c = 0; c < s.channels.size(); ++c) {
-    FieldMaximum f = (*maxima)[c];
+    FieldMaximum f = maxima[c];
     const ScanChannel& channel = s.channels[c];
     if (channel.pollutant > 0) {
       const int q = channel.pollutant;
@@ -1231,6 +1247,163 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
     }
   }
   return map;
+}
+
+std::vector<NodeValues> FieldsOver(const PreparedScan& s, std::vector<double*>& fields) {
+  std::vector<NodeValues> values;
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    values.emplace_back(s.grid.Nodes());
+    fields.push_back(values.back().data());
+  }
+  return values;
+}
+
+}  // namespace
+
+SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
+                       const MapScanOptions& options) {
+  PreparedScan s = Prepared(request, options);
+  ChooseBlocks(s, threads);
+  std::vector<double*> fields;
+  std::vector<NodeValues> values = FieldsOver(s, fields);
+  const auto maxima = Scan(s, threads, progress, options, fields);
+  if (!maxima) {
+    SiteMap map;
+    map.grid = request.grid;
+    map.speeds = s.speeds;
+    map.cancelled = true;
+    return map;
+  }
+  return MapOf(request, s, values, *maxima);
+}
+
+struct SiteMapParts::State {
+  SiteMapRequest request;
+  MapScanOptions options;
+  PreparedScan scan;
+  std::vector<std::uint32_t> order;
+  std::vector<double*> fields;
+  std::vector<NodeValues> values;  // made at the first block added
+  std::vector<BlockMaximum> maxima;
+  std::vector<char> added;
+  std::once_flag made;
+
+  // The block's nodes in the grid: the first, and how many across and up.
+  void Extent(std::uint32_t b, std::size_t& first, int& across, int& up) const {
+    const PreparedScan& s = scan;
+    const int i = static_cast<int>(b % s.blocksX) * s.blockSide;
+    const int j = static_cast<int>(b / s.blocksX) * s.blockSide;
+    across = std::min(s.blockSide, s.grid.nx - i);
+    up = std::min(s.blockSide, s.grid.ny - j);
+    first = static_cast<std::size_t>(j) * s.grid.nx + i;
+  }
+};
+
+SiteMapParts::SiteMapParts(const SiteMapRequest& request, unsigned threadsInAll,
+                           const MapScanOptions& options)
+    : state_(std::make_unique<State>()) {
+  State& st = *state_;
+  st.request = request;
+  st.options = options;
+  st.scan = Prepared(request, options);
+  ChooseBlocks(st.scan, threadsInAll);
+  st.order = BlockOrder(st.scan);
+  st.maxima.resize(st.order.size() * st.scan.channels.size());
+  st.added.resize(st.order.size());
+}
+
+SiteMapParts::~SiteMapParts() = default;
+
+std::size_t SiteMapParts::Blocks() const { return state_->order.size(); }
+
+const std::vector<std::uint32_t>& SiteMapParts::Order() const { return state_->order; }
+
+std::size_t SiteMapParts::BlockSize(std::uint32_t block) const {
+  std::size_t first = 0;
+  int across = 0, up = 0;
+  state_->Extent(block, first, across, up);
+  return state_->scan.channels.size() * (3 + static_cast<std::size_t>(across) * up);
+}
+
+bool SiteMapParts::Work(unsigned threads, const std::function<std::optional<std::uint32_t>()>& take,
+                        const std::function<void(std::uint32_t, std::span<const double>)>& keep,
+                        MapProgress* progress) const {
+  const State& st = *state_;
+  const PreparedScan& s = st.scan;
+  MapProgress own;
+  MapProgress& p = progress ? *progress : own;
+  return ScanBlocks(s, threads, st.order.size(), p, st.options, take,
+                    [&](std::uint32_t b, const ThreadWorkspace& w) {
+                      std::vector<double> figures;
+                      figures.reserve(BlockSize(b));
+                      for (std::size_t c = 0; c < s.channels.size(); ++c) {
+                        BlockMaximum m;
+                        const std::size_t at = figures.size();
+                        figures.resize(at + 3);
+                        for (int n = 0; n < s.blockNodes; ++n) {
+                          if (!w.real[n]) continue;
+                          const double v = w.best[c].get(n);
+                          figures.push_back(v);
+                          if (v > m.value || (v == m.value && w.node[n] < m.node))
+                            m = {v, w.node[n], w.bestWind[c].get(n)};
+                        }
+                        figures[at] = m.value;
+                        figures[at + 1] = static_cast<double>(m.node);
+                        figures[at + 2] = m.wind;
+                      }
+                      keep(b, figures);
+                    });
+}
+
+std::vector<double> SiteMapParts::Compute(std::span<const std::uint32_t> blocks,
+                                          unsigned threads) const {
+  std::vector<std::size_t> at(blocks.size() + 1);
+  for (std::size_t k = 0; k < blocks.size(); ++k) at[k + 1] = at[k] + BlockSize(blocks[k]);
+  std::vector<double> figures(at.back());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::size_t> placeOf(Blocks(), SIZE_MAX);
+  for (std::size_t k = 0; k < blocks.size(); ++k) placeOf.at(blocks[k]) = k;
+  Work(
+      threads,
+      [&]() -> std::optional<std::uint32_t> {
+        const std::size_t k = next.fetch_add(1);
+        if (k >= blocks.size()) return std::nullopt;
+        return blocks[k];
+      },
+      [&](std::uint32_t b, std::span<const double> f) {
+        std::copy(f.begin(), f.end(), figures.begin() + static_cast<std::ptrdiff_t>(at[placeOf[b]]));
+      });
+  return figures;
+}
+
+void SiteMapParts::Add(std::uint32_t block, std::span<const double> figures) {
+  State& st = *state_;
+  if (block >= st.order.size() || figures.size() != BlockSize(block))
+    throw Error("Часть карты не подходит к её сетке.");
+  std::call_once(st.made, [&] { st.values = FieldsOver(st.scan, st.fields); });
+  std::size_t first = 0;
+  int across = 0, up = 0;
+  st.Extent(block, first, across, up);
+  const std::size_t channels = st.scan.channels.size();
+  const double* f = figures.data();
+  for (std::size_t c = 0; c < channels; ++c) {
+    BlockMaximum& m = st.maxima[block * channels + c];
+    m.value = f[0];
+    m.node = static_cast<std::size_t>(f[1]);
+    m.wind = f[2];
+    f += 3;
+    for (int j = 0; j < up; ++j)
+      for (int i = 0; i < across; ++i) st.fields[c][first + static_cast<std::size_t>(j) * st.scan.grid.nx + i] = *f++;
+  }
+  st.added[block] = 1;
+}
+
+SiteMap SiteMapParts::Assemble() {
+  State& st = *state_;
+  for (const char a : st.added)
+    if (!a) throw Error("Карта собрана не из всех частей.");
+  std::call_once(st.made, [&] { st.values = FieldsOver(st.scan, st.fields); });
+  return MapOf(st.request, st.scan, st.values, TopOf(st.scan, st.maxima));
 }
 
 SiteSource HotSiteSource(const MapSource& source, int pollutant) {
