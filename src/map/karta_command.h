@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "map/map_model.h"
 
 namespace mirtal {
 
@@ -14,7 +18,14 @@ extern const char* const kKartaUsage;
 // prints a line of each one's maximum to `out`; a failure goes to `err`. `args` are the
 // command's arguments after its name, as UTF-8. Returns the exit status: 0 when the map is
 // written, 1 when a file is bad or cannot be written (then no output file is left), 2 when
-// the arguments are.
-int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// the arguments are. `compute` works the map of the request (by default ComputeSiteMap on
+// the cores this process may use); when it gives nothing, another process writes the
+// outputs, and this one writes and prints nothing and returns 0.
+using KartaCompute = std::function<std::optional<SiteMap>(const SiteMapRequest&)>;
+int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const KartaCompute& compute = nullptr);
+
+// The cores this process may run on: those it is bound to, where the system says.
+unsigned KartaThreads();
 
 }  // namespace mirtal
