@@ -19,7 +19,15 @@ int wmain(int argc, wchar_t* argv[]) {
   return mirtal::RunKarta(args, std::cout, std::cerr);
 }
 #else
+#ifdef MIRTAL_MPI
+#include "map/karta_mpi.h"
+#endif
+
 int main(int argc, char* argv[]) {
-  return mirtal::RunKarta(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef MIRTAL_MPI
+  if (mirtal::LaunchedByMpi()) return mirtal::RunKartaMpi(args, std::cout, std::cerr);
+#endif
+  return mirtal::RunKarta(args, std::cout, std::cerr);
 }
 #endif
