@@ -346,6 +346,13 @@ struct ThreadWorkspace {
   Row<double> ladderCrosswind;  // s2 at each rung and class
   Row<double> scale;            // per channel: the most any source or wind promises
   Row<Candidate> candidates;
+  // Per merged source, at the wind being worked: s1·s2 at each speed at most over the
+  // block, and whether it is left until a vector of nodes may rise (see ChooseLazy); per
+  // channel and speed worked, what those left add at most.
+  Row<double> betaOf;
+  Row<char> lazy;
+  Row<Candidate> lazyOrder;
+  Row<double> lazyBound;
 
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
   void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
@@ -401,6 +408,10 @@ ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
       ladderCrosswind[i * s.Classes() + c] = CrosswindBound(s.classSpread[c], TheLadder().t2[i]);
   scale.resize(std::max<std::size_t>(channels, 1));
   candidates.reserve(s.Winds());
+  betaOf.resize(bounds * speeds);
+  lazy.resize(bounds);
+  lazyOrder.reserve(bounds);
+  lazyBound.resize(channels * speeds);
 }
 
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
@@ -663,6 +674,64 @@ void Dominated(const PreparedScan& s, ThreadWorkspace& w, int wind) {
   }
 }
 
+// The sources whose sum at a wind is left out of each vector of nodes unless, with the
+// most they may add, one of its nodes may rise: they add at most this share of the block's
+// lowest figures. Their figures are the same, as what they add is worked out in full
+// wherever it may count.
+constexpr double kLazyShare = 0.25;
+
+// Of the merged sources not wholly upwind at the wind being worked (their bounds in
+// w.betaOf), those whose most, as a share of each field's lowest figure, adds up to at
+// most kLazyShare, the least first.
+void ChooseLazy(const PreparedScan& s, ThreadWorkspace& w) {
+  const std::size_t speeds = s.speeds.size();
+  std::fill(w.lazy.begin(), w.lazy.end(), 0);
+  w.lazyOrder.clear();
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    if (w.upwind[b]) continue;
+    const ScanBound& source = s.bounds[b];
+    const double* beta = &w.betaOf[b * speeds];
+    double key = 0;
+    for (const std::size_t c : source.fields) {
+      if (!w.live[c]) continue;
+      if (!(w.floor[c] > 0)) {
+        key = HUGE_VAL;
+        break;
+      }
+      const double* per = &source.perSpeed[c * speeds];
+      for (const int u : w.alive) key = std::max(key, per[u] * beta[u] / w.floor[c]);
+    }
+    if (key <= kLazyShare) w.lazyOrder.push_back({static_cast<int>(b), key});
+  }
+  std::sort(w.lazyOrder.begin(), w.lazyOrder.end(),
+            [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+  double share = 0;
+  for (const Candidate& c : w.lazyOrder) {
+    share += c.score;
+    if (share > kLazyShare) break;
+    w.lazy[static_cast<std::size_t>(c.wind)] = 1;
+  }
+}
+
+// What the lazy sources add at most to each channel at each speed worked.
+void LazyBounds(const PreparedScan& s, ThreadWorkspace& w) {
+  const std::size_t speeds = s.speeds.size();
+  std::fill(w.lazyBound.begin(), w.lazyBound.end(), 0.0);
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    if (!w.lazy[b]) continue;
+    const ScanBound& source = s.bounds[b];
+    const double* beta = &w.betaOf[b * speeds];
+    for (const std::size_t c : source.fields) {
+      const double* per = &source.perSpeed[c * speeds];
+      double* to = &w.lazyBound[c * speeds];
+      for (std::size_t a = 0; a < w.alive.size(); ++a) {
+        const auto u = static_cast<std::size_t>(w.alive[a]);
+        to[a] += per[u] * beta[u];
+      }
+    }
+  }
+}
+
 // The one place where the vector width is chosen, once, by what the processor has. The
 // choice is made by hand rather than by the loader, which Windows executables lack; each
 // width's loops are compiled for it whole, as code inlined from elsewhere would not be.
@@ -841,6 +910,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   }
   std::fill(w.floor.begin(), w.floor.end(), 0.0);
   std::fill(w.upwind.begin(), w.upwind.end(), 0);
+  std::fill(w.lazy.begin(), w.lazy.end(), 0);
   std::fill(w.evaluated.begin(), w.evaluated.end(), 0);
   const int winds = static_cast<int>(s.Winds());
   const int uniform = static_cast<int>(s.ex.size());

@@ -608,6 +608,32 @@ INSTANTIATE_TEST_SUITE_P(
                                 Emitting(Hot(160, 100, 10, 0.5, 4, 100), 2, 3)};
                    r.grid = Grid(5, 0, 50, 0, 45);
                  }},
+        // A town scaled down from scripts/bench's city: stacks, vents and yards from a
+        // fixed seed over 1.5 km, most of them far from most blocks, where what they add
+        // is left out of a vector of nodes unless it may count.
+        ScanCase{"ATownOfManySources",
+                 [](SiteMapRequest& r) {
+                   std::uint32_t seed = 2026;
+                   auto next = [&](double lo, double hi) {
+                     seed = seed * 1664525u + 1013904223u;
+                     return lo + (hi - lo) * (seed >> 8) / 16777216.0;
+                   };
+                   for (int k = 0; k < 18; ++k) {
+                     const double X = next(50, 1450), Y = next(50, 1450);
+                     if (k % 3 == 0)
+                       r.sources.push_back(Emitting(
+                           Hot(X, Y, next(15, 60), next(0.5, 2), next(5, 15), next(80, 250)), 3,
+                           next(0.02, 0.3)));
+                     else if (k % 3 == 1)
+                       r.sources.push_back(Emitting(
+                           Cold(X, Y, next(5, 25), next(0.2, 1), next(2, 10)), 3, next(0.002, 0.03)));
+                     else
+                       r.sources.push_back(Emitting(
+                           Area(X, Y, next(10, 40), next(10, 40), next(0, 90), next(2, 5)), 3,
+                           next(0.0005, 0.005)));
+                   }
+                   r.grid = Grid(50, -2, 34, -2, 34);
+                 }},
         ScanCase{"TheTypicalPass", [](SiteMapRequest& r) {
                    r.sources = TypicalPass();
                    r.groups = {{"пыль", {1, 4, 5, 6, 7}}};
