@@ -81,12 +81,17 @@ class Job {
   std::optional<SiteMap> operator()(const SiteMapRequest& request) {
     const std::vector<int> ready = ReadyAll(true);
     std::string missing;
-    for (std::size_t r = 0; r < ready.size(); ++r)
-      if (!ready[r]) missing += (missing.empty() ? "" : ", ") + std::to_string(r);
-    if (!missing.empty()) {
+    int count = 0;
+    for (std::size_t r = 0; r < ready.size(); ++r) {
+      if (ready[r]) continue;
+      missing += (missing.empty() ? "" : ", ") + std::to_string(r);
+      ++count;
+    }
+    if (count > 0) {
       if (Rank() != 0) return std::nullopt;
-      throw Error("процессы MPI с рангами " + missing +
-                  " не прочли файлы задания (их сообщения выше); карта не рассчитана.");
+      throw Error((count == 1 ? "процесс MPI ранга " + missing + " не прочёл"
+                              : "процессы MPI рангов " + missing + " не прочли") +
+                  " файлы задания (почему — в сообщении с рангом); карта не рассчитана.");
     }
     computing_ = true;
     const unsigned threads = KartaThreads();
