@@ -73,6 +73,21 @@ int RankToKill() {
   return rank ? std::atoi(rank) : -1;
 }
 
+// A thread joined however its scope is left.
+class Joined {
+ public:
+  explicit Joined(std::thread thread) : thread_(std::move(thread)) {}
+  ~Joined() { Join(); }
+  Joined(const Joined&) = delete;
+  Joined& operator=(const Joined&) = delete;
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 // What one process of the job does once it has read the files.
 class Job {
  public:
@@ -113,7 +128,7 @@ class Job {
     std::mutex lock;
     std::size_t next = 0;
     std::exception_ptr failure;
-    std::thread own([&] {
+    Joined own(std::thread([&] {
       try {
         parts.Work(
             threads,
@@ -126,7 +141,7 @@ class Job {
       } catch (...) {
         failure = std::current_exception();
       }
-    });
+    }));
     std::vector<double> message;
     std::vector<std::uint32_t> run;
     for (int finished = 0; finished < Size() - 1;) {
@@ -155,7 +170,7 @@ class Job {
       MPI_Send(run.data(), static_cast<int>(run.size()), MPI_UINT32_T, status.MPI_SOURCE,
                kToOther, MPI_COMM_WORLD);
     }
-    own.join();
+    own.Join();
     if (failure) std::rethrow_exception(failure);
     return parts.Assemble();
   }
@@ -172,7 +187,7 @@ class Job {
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     if (RankToKill() == Rank()) std::raise(SIGKILL);
-    std::thread own([&] {
+    Joined own(std::thread([&] {
       try {
         parts.Work(
             threads,
@@ -193,7 +208,7 @@ class Job {
         failure = std::current_exception();
       }
       done = true;
-    });
+    }));
     std::vector<double> message;
     auto send = [&](double what, std::size_t asked) {
       message = {what, static_cast<double>(asked)};
@@ -236,7 +251,7 @@ class Job {
       }
       wake.notify_all();
     }
-    own.join();
+    own.Join();
     if (failure) std::rethrow_exception(failure);
     send(kFinished, 0);
   }
