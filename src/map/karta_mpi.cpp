@@ -261,12 +261,6 @@ class Job {
 
 }  // namespace
 
-bool LaunchedByMpi() {
-  for (const char* name : {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK"})
-    if (std::getenv(name)) return true;
-  return false;
-}
-
 int RunKartaMpi(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   int provided = 0;
   MPI_Init_thread(nullptr, nullptr, MPI_THREAD_FUNNELED, &provided);
@@ -295,3 +289,8 @@ int RunKartaMpi(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 }  // namespace mirtal
+
+extern "C" __attribute__((visibility("default"))) int mirtal_karta_mpi(
+    const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return mirtal::RunKartaMpi(args, out, err);
+}
