@@ -679,11 +679,15 @@ void Dominated(const PreparedScan& s, ThreadWorkspace& w, int wind) {
 // lowest figures. Their figures are the same, as what they add is worked out in full
 // wherever it may count.
 constexpr double kLazyShare = 0.25;
+// Only a map of many sources leaves some: with fewer, the sums over the sources cost less
+// than choosing them and bounding them would (a site's map takes a fifth longer).
+constexpr std::size_t kLazyFrom = 40;
 
 // Of the merged sources not wholly upwind at the wind being worked (their bounds in
-// w.betaOf), those whose most, as a share of each field's lowest figure, adds up to at
+// w.betaOf), where there are kLazyFrom or more, those whose most, as a share of each field's lowest figure, adds up to at
 // most kLazyShare, the least first.
 void ChooseLazy(const PreparedScan& s, ThreadWorkspace& w) {
+  if (s.bounds.size() < kLazyFrom) return;
   const std::size_t speeds = s.speeds.size();
   std::fill(w.lazy.begin(), w.lazy.end(), 0);
   w.lazyOrder.clear();

@@ -618,7 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
                      seed = seed * 1664525u + 1013904223u;
                      return lo + (hi - lo) * (seed >> 8) / 16777216.0;
                    };
-                   for (int k = 0; k < 18; ++k) {
+                   for (int k = 0; k < 45; ++k) {
                      const double X = next(50, 1450), Y = next(50, 1450);
                      if (k % 3 == 0)
                        r.sources.push_back(Emitting(
@@ -629,10 +629,10 @@ INSTANTIATE_TEST_SUITE_P(
                            Cold(X, Y, next(5, 25), next(0.2, 1), next(2, 10)), 3, next(0.002, 0.03)));
                      else
                        r.sources.push_back(Emitting(
-                           Area(X, Y, next(10, 40), next(10, 40), next(0, 90), next(2, 5)), 3,
+                           Area(X, Y, next(10, 20), next(10, 20), next(0, 90), next(4, 6)), 3,
                            next(0.0005, 0.005)));
                    }
-                   r.grid = Grid(50, -2, 34, -2, 34);
+                   r.grid = Grid(100, -1, 17, -1, 17);
                  }},
         ScanCase{"TheTypicalPass", [](SiteMapRequest& r) {
                    r.sources = TypicalPass();
