@@ -3,6 +3,7 @@
 #include <mpi.h>
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -73,6 +74,34 @@ int RankToKill() {
   return rank ? std::atoi(rank) : -1;
 }
 
+// What a request asks for, in 64 bits (FNV-1a over its figures), so that the processes can
+// tell whether they all read the same files.
+std::uint64_t Fingerprint(const SiteMapRequest& r) {
+  std::uint64_t h = 14695981039346656037u;
+  auto add = [&](double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int k = 0; k < 64; k += 8) h = (h ^ ((bits >> k) & 0xff)) * 1099511628211u;
+  };
+  for (const SiteSource& s : r.sources) {
+    for (const double v : {static_cast<double>(s.kind), s.X, s.Y, s.H, s.D, s.w0, s.Tg, s.length,
+                           s.width, s.rotation})
+      add(v);
+    for (int p = 1; p <= kPollutantCount; ++p) add(s.M[p]);
+  }
+  for (const double v : {r.weather.Tv, r.weather.A, r.weather.eta, r.weather.F,
+                         r.wind.direction.value_or(-1), r.wind.speed.value_or(-1), r.wind.uStar,
+                         r.grid.step, static_cast<double>(r.grid.i0), static_cast<double>(r.grid.j0),
+                         static_cast<double>(r.grid.nx), static_cast<double>(r.grid.ny)})
+    add(v);
+  for (int p = 1; p <= kPollutantCount; ++p) {
+    add(r.pdk[p]);
+    add(r.background[p]);
+  }
+  for (const SummationGroup& g : r.groups)
+    for (const int p : g.members) add(p);
+  return h;
+}
+
 // A thread joined however its scope is left.
 class Joined {
  public:
@@ -107,6 +136,15 @@ class Job {
       throw Error((count == 1 ? "процесс MPI ранга " + missing + " не прочёл"
                               : "процессы MPI рангов " + missing + " не прочли") +
                   " файлы задания (почему — в сообщении с рангом); карта не рассчитана.");
+    }
+    const unsigned long long asked = Fingerprint(request);
+    unsigned long long least = 0, most = 0;
+    MPI_Allreduce(&asked, &least, 1, MPI_UNSIGNED_LONG_LONG, MPI_MIN, MPI_COMM_WORLD);
+    MPI_Allreduce(&asked, &most, 1, MPI_UNSIGNED_LONG_LONG, MPI_MAX, MPI_COMM_WORLD);
+    if (least != most) {
+      if (Rank() != 0) return std::nullopt;
+      throw Error("процессы MPI прочли разные файлы задания: на каждом узле нужны те же файл "
+                  "настроек и ridazoVI.ini; карта не рассчитана.");
     }
     computing_ = true;
     const unsigned threads = KartaThreads();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # mirtal-karta as an MPI job of three processes on this machine, against one process:
-#   karta_mpi_test.sh <mirtal-karta> <mpirun> <ridazoVI.ini> same-bytes|killed-rank
+#   karta_mpi_test.sh <mirtal-karta> <mpirun> <ridazoVI.ini> same-bytes|killed-rank|other-files
 # same-bytes: the job writes and prints exactly what one process does;
 # killed-rank: a process killed during the scan ends the job with mpirun's message naming
-# its rank, and leaves no output file.
+# its rank, and leaves no output file;
+# other-files: a process that reads other settings than rank 0 stops the job, saying so.
 set -euo pipefail
 karta=$1 mpirun=$2 store=$3 what=$4
 work=$(mktemp -d)
@@ -43,6 +44,16 @@ killed-rank)
   grep -q "process rank 1 with PID .* exited on signal 9" said.txt
   [ -z "$(ls -A three)" ] || { echo "left behind: $(ls -A three)"; exit 1; }
   [ ! -s three.txt ]
+  ;;
+other-files)
+  sed 's/^M1=0,2/M1=0,3/' variant.ini > other.ini
+  status=0
+  "${job[@]}" bash -c '[ "$OMPI_COMM_WORLD_RANK" = 1 ] && f=other.ini || f=variant.ini
+                       exec "$0" "$f" --out three' "$karta" > three.txt 2> said.txt || status=$?
+  cat said.txt
+  [ "$status" -eq 1 ] || { echo "the job ended with status $status"; exit 1; }
+  grep -q "^mirtal-karta: процессы MPI прочли разные файлы задания" said.txt
+  [ -z "$(ls -A three)" ] && [ ! -s three.txt ]
   ;;
 *)
   echo "unknown check $what"
