@@ -2,7 +2,6 @@
 
 #include <mpi.h>
 
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <condition_variable>
@@ -33,8 +32,9 @@ constexpr double kAsking = 0;
 constexpr double kFinished = 1;
 
 // How long a process waiting for a message sleeps between looks: the MPI library's own
-// waiting would keep a core busy that the map's threads need.
-constexpr auto kLook = std::chrono::microseconds(100);
+// waiting would keep a core busy that the map's threads need, and a look more often takes
+// turns from them (the others ask ahead, so their threads do not wait for the answer).
+constexpr auto kLook = std::chrono::microseconds(500);
 
 int Rank() {
   int rank = 0;
@@ -215,16 +215,18 @@ class Job {
 
   // Any other rank: asks for runs of twice its threads' blocks whenever fewer than its
   // threads are left to take, so that its threads never wait for rank 0's answer, and
-  // sends back what it has worked with each ask.
+  // sends back what it has worked with each ask; between asks it sleeps.
   void Other(const SiteMapParts& parts, unsigned threads) {
     std::mutex lock;
-    std::condition_variable wake;
+    std::condition_variable wake;  // the threads': blocks have come, or there are no more
+    std::condition_variable low;   // this thread's: few are left, or the threads are done
     std::deque<std::uint32_t> queue;
     bool last = false;  // rank 0 has no more
+    bool done = false;
     std::vector<double> worked;
-    std::atomic<bool> done{false};
     std::exception_ptr failure;
     if (RankToKill() == Rank()) std::raise(SIGKILL);
+    auto fewLeft = [&] { return !last && queue.size() < threads; };
     Joined own(std::thread([&] {
       try {
         parts.Work(
@@ -235,6 +237,7 @@ class Job {
               if (queue.empty()) return std::nullopt;
               const std::uint32_t b = queue.front();
               queue.pop_front();
+              if (fewLeft()) low.notify_one();
               return b;
             },
             [&](std::uint32_t b, std::span<const double> figures) {
@@ -245,7 +248,9 @@ class Job {
       } catch (...) {
         failure = std::current_exception();
       }
+      const std::lock_guard hold(lock);
       done = true;
+      low.notify_one();
     }));
     std::vector<double> message;
     auto send = [&](double what, std::size_t asked) {
@@ -259,29 +264,18 @@ class Job {
                MPI_COMM_WORLD);
     };
     std::vector<std::uint32_t> run;
-    bool asking = false;
-    while (!done) {
-      bool low = false;
+    for (;;) {
       {
-        const std::lock_guard hold(lock);
-        low = !last && queue.size() < threads;
+        std::unique_lock hold(lock);
+        low.wait(hold, [&] { return done || fewLeft(); });
+        if (done) break;
       }
-      if (low && !asking) {
-        send(kAsking, 2 * static_cast<std::size_t>(threads));
-        asking = true;
-      }
-      int flag = 0;
-      MPI_Status status;
-      if (asking) MPI_Iprobe(0, kToOther, MPI_COMM_WORLD, &flag, &status);
-      if (!flag) {
-        std::this_thread::sleep_for(kLook);
-        continue;
-      }
+      send(kAsking, 2 * static_cast<std::size_t>(threads));
+      const MPI_Status status = Await(0, kToOther);
       int count = 0;
       MPI_Get_count(&status, MPI_UINT32_T, &count);
       run.resize(static_cast<std::size_t>(count));
       MPI_Recv(run.data(), count, MPI_UINT32_T, 0, kToOther, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-      asking = false;
       {
         const std::lock_guard hold(lock);
         queue.insert(queue.end(), run.begin(), run.end());
