@@ -347,6 +347,13 @@ struct ThreadWorkspace {
   Row<double> scale;            // per channel: the most any source or wind promises
   Row<Candidate> candidates;
   Row<char> inside;  // per uniform direction: within some source's window
+  // Per merged source, at the wind being worked: s1·s2 at each speed at most over the
+  // block, and whether it is left until a vector of nodes may rise (see ChooseLazy); per
+  // channel and speed worked, what those left add at most.
+  Row<double> betaOf;
+  Row<char> lazy;
+  Row<Candidate> lazyOrder;
+  Row<double> lazyBound;
 
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
   void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
@@ -403,6 +410,10 @@ ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
   scale.resize(std::max<std::size_t>(channels, 1));
   candidates.reserve(s.Winds());
   inside.resize(s.ex.size());
+  betaOf.resize(bounds * speeds);
+  lazy.resize(bounds);
+  lazyOrder.reserve(bounds);
+  lazyBound.resize(channels * speeds);
 }
 
 void PlaceLevels(const PreparedScan& s, ThreadWorkspace& w);
@@ -671,6 +682,68 @@ void Dominated(const PreparedScan& s, ThreadWorkspace& w, int wind) {
   }
 }
 
+// The sources whose sum at a wind is left out of each vector of nodes unless, with the
+// most they may add, one of its nodes may rise: they add at most this share of the block's
+// lowest figures. Their figures are the same, as what they add is worked out in full
+// wherever it may count.
+constexpr double kLazyShare = 0.25;
+// Only a map of many sources leaves some: with fewer, the sums over the sources cost less
+// than choosing them and bounding them would (a site's map takes a fifth longer).
+constexpr std::size_t kLazyFrom = 40;
+
+// Of the merged sources not wholly upwind at the wind being worked (their bounds in
+// w.betaOf), where there are kLazyFrom or more, those whose most, as a share of each field's lowest figure, adds up to at
+// most kLazyShare, the least first.
+void ChooseLazy(const PreparedScan& s, ThreadWorkspace& w) {
+  if (s.bounds.size() < kLazyFrom) return;
+  const std::size_t speeds = s.speeds.size();
+  std::fill(w.lazy.begin(), w.lazy.end(), 0);
+  w.lazyOrder.clear();
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    if (w.upwind[b]) continue;
+    const ScanBound& source = s.bounds[b];
+    const double* beta = &w.betaOf[b * speeds];
+    double key = 0;
+    for (const std::size_t c : source.fields) {
+      if (!w.live[c]) continue;
+      if (!(w.floor[c] > 0)) {
+        key = HUGE_VAL;
+        break;
+      }
+      const double* per = &source.perSpeed[c * speeds];
+      for (const int u : w.alive) key = std::max(key, per[u] * beta[u] / w.floor[c]);
+    }
+    if (key <= kLazyShare) w.lazyOrder.push_back({static_cast<int>(b), key});
+  }
+  std::sort(w.lazyOrder.begin(), w.lazyOrder.end(),
+            [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+  double share = 0;
+  for (const Candidate& c : w.lazyOrder) {
+    share += c.score;
+    if (share > kLazyShare) break;
+    w.lazy[static_cast<std::size_t>(c.wind)] = 1;
+  }
+}
+
+// What the lazy sources add at most to each channel at each speed worked.
+void LazyBounds(const PreparedScan& s, ThreadWorkspace& w) {
+  const std::size_t speeds = s.speeds.size();
+  std::fill(w.lazyBound.begin(), w.lazyBound.end(), 0.0);
+  for (std::size_t b = 0; b < s.bounds.size(); ++b) {
+    if (!w.lazy[b]) continue;
+    const ScanBound& source = s.bounds[b];
+    const double* beta = &w.betaOf[b * speeds];
+    for (const std::size_t c : source.fields) {
+      const double* per = &source.perSpeed[c * speeds];
+      double* to = &w.lazyBound[c * speeds];
+      for (std::size_t a = 0; a < w.alive.size(); ++a) {
+        const auto u = static_cast<std::size_t>(w.alive[a]);
+        to[a] += per[u] * beta[u];
+      }
+    }
+  }
+}
+
 // The one place where the vector width is chosen, once, by what the processor has. The
 // choice is made by hand rather than by the loader, which Windows executables lack; each
 // width's loops are compiled for it whole, as code inlined from elsewhere would not be.
@@ -849,6 +922,7 @@ bool ScanBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj,
   }
   std::fill(w.floor.begin(), w.floor.end(), 0.0);
   std::fill(w.upwind.begin(), w.upwind.end(), 0);
+  std::fill(w.lazy.begin(), w.lazy.end(), 0);
   std::fill(w.evaluated.begin(), w.evaluated.end(), 0);
   const int winds = static_cast<int>(s.Winds());
   const int uniform = static_cast<int>(s.ex.size());
@@ -1168,32 +1242,32 @@ void OnThreads(const PreparedScan& s, unsigned threads, std::size_t count, int v
   if (failure) std::rethrow_exception(failure);
 }
 
-// Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
-// writes) on `threads` threads; each channel's highest node with its wind, or nothing when
-// cancelled.
-std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned threads,
-                                              MapProgress* progress, const MapScanOptions& options,
-                                              const std::vector<double*>& fields) {
-  const std::size_t channels = s.channels.size();
-  const std::size_t blocks = static_cast<std::size_t>(s.blocksX) * s.blocksY;
-  std::vector<BlockMaximum> maxima(blocks * channels);
-  MapProgress own;
-  MapProgress& p = progress ? *progress : own;
-  p.total = blocks;
-  p.done = 0;
-  const std::vector<std::uint32_t> order = BlockOrder(s);
-  OnThreads(s, threads, blocks, options.vectorWidth, p.cancel,
-            [&](ThreadWorkspace& w, std::size_t k) {
-              const std::size_t b = order[k];
-              const int bi = static_cast<int>(b % s.blocksX);
-              const int bj = static_cast<int>(b / s.blocksX);
+// Works blocks on `threads` threads (the caller's among them) as `take()` hands them out
+// until it hands out none, `keep(b, w)` storing each one's figures on the thread that
+// worked it; at most `expected` blocks are handed out. False when cancelled.
+template <class Take, class Keep>
+bool ScanBlocks(const PreparedScan& s, unsigned threads, std::size_t expected, MapProgress& p,
+                const MapScanOptions& options, Take&& take, Keep&& keep) {
+  OnThreads(s, threads, expected, options.vectorWidth, p.cancel,
+            [&](ThreadWorkspace& w, std::size_t) {
+              const std::optional<std::uint32_t> b = take();
+              if (!b) return false;
+              const int bi = static_cast<int>(*b % s.blocksX);
+              const int bj = static_cast<int>(*b / s.blocksX);
               if (!ScanBlock(s, w, bi, bj, p.cancel, w.inside)) return false;
               RaiseFaultFlags();
-              StoreBlock(s, w, fields.data(), &maxima[b * channels]);
+              keep(*b, w);
               p.done.fetch_add(1);
               return true;
             });
-  if (p.cancel.load()) return std::nullopt;
+  return !p.cancel.load();
+}
+
+// Each channel's highest node with its wind, of the blocks' maxima (channels to a block):
+// the highest value, and of equal ones the first node in the grid's order.
+std::vector<FieldMaximum> TopOf(const PreparedScan& s, const std::vector<BlockMaximum>& maxima) {
+  const std::size_t channels = s.channels.size();
+  const std::size_t blocks = static_cast<std::size_t>(s.blocksX) * s.blocksY;
   std::vector<FieldMaximum> top(channels);
   for (std::size_t c = 0; c < channels && blocks > 0; ++c) {
     BlockMaximum best;
@@ -1207,6 +1281,35 @@ std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned th
   return top;
 }
 
+// Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
+// writes) on `threads` threads; each channel's highest node with its wind, or nothing when
+// cancelled.
+std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned threads,
+                                              MapProgress* progress, const MapScanOptions& options,
+                                              const std::vector<double*>& fields) {
+  const std::size_t channels = s.channels.size();
+  const std::size_t blocks = static_cast<std::size_t>(s.blocksX) * s.blocksY;
+  std::vector<BlockMaximum> maxima(blocks * channels);
+  MapProgress own;
+  MapProgress& p = progress ? *progress : own;
+  p.total = blocks;
+  p.done = 0;
+  std::atomic<std::size_t> next{0};
+  const std::vector<std::uint32_t> order = BlockOrder(s);
+  const bool done = ScanBlocks(
+      s, threads, blocks, p, options,
+      [&]() -> std::optional<std::uint32_t> {
+        const std::size_t k = next.fetch_add(1);
+        if (k >= blocks) return std::nullopt;
+        return order[k];
+      },
+      [&](std::uint32_t b, const ThreadWorkspace& w) {
+        StoreBlock(s, w, fields.data(), &maxima[b * channels]);
+      });
+  if (!done) return std::nullopt;
+  return TopOf(s, maxima);
+}
+
 PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& options) {
   if (auto problem = SiteMapProblem(request)) throw Error(*problem);
   return PrepareScan(request, options);
@@ -1214,26 +1317,16 @@ PreparedScan Prepared(const SiteMapRequest& request, const MapScanOptions& optio
 
 }  // namespace
 
-SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
-                       const MapScanOptions& options) {
-  PreparedScan s = Prepared(request, options);
-  ChooseBlocks(s, threads);
+namespace {
+
+// The map of the scan's fields and their maxima, with each field's background.
+SiteMap MapOf(const SiteMapRequest& request, const PreparedScan& s, std::vector<NodeValues>& values,
+              const std::vector<FieldMaximum>& maxima) {
   SiteMap map;
   map.grid = request.grid;
   map.speeds = s.speeds;
-  std::vector<NodeValues> values;
-  std::vector<double*> fields;
   for (std::size_t c = 0; c < s.channels.size(); ++c) {
-    values.emplace_back(request.grid.Nodes());
-    fields.push_back(values.back().data());
-  }
-  const auto maxima = Scan(s, threads, progress, options, fields);
-  if (!maxima) {
-    map.cancelled = true;
-    return map;
-  }
-  for (std::size_t c = 0; c < s.channels.size(); ++c) {
-    FieldMaximum f = (*maxima)[c];
+    FieldMaximum f = maxima[c];
     const ScanChannel& channel = s.channels[c];
     if (channel.pollutant > 0) {
       const int q = channel.pollutant;
@@ -1255,7 +1348,14 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
   return map;
 }
 
-namespace {
+std::vector<NodeValues> FieldsOver(const PreparedScan& s, std::vector<double*>& fields) {
+  std::vector<NodeValues> values;
+  for (std::size_t c = 0; c < s.channels.size(); ++c) {
+    values.emplace_back(s.grid.Nodes());
+    fields.push_back(values.back().data());
+  }
+  return values;
+}
 
 // Points in blocks of this many, fewer where that leaves too few blocks for the threads;
 // every vector width divides each.
@@ -1348,6 +1448,7 @@ std::vector<PointFigures> ComputePointFigures(const SiteMapRequest& request,
       w.bestWind[c].fill(0);
     }
     std::fill(w.upwind.begin(), w.upwind.end(), 0);
+    std::fill(w.lazy.begin(), w.lazy.end(), 0);
     std::fill(w.live.begin(), w.live.end(), 1);
     AllSpeeds(s, w);
     for (int wind = 0; wind < static_cast<int>(s.Winds()); ++wind) EvaluateWind(s, w, wind);
@@ -1367,6 +1468,152 @@ std::vector<PointFigures> ComputePointFigures(const SiteMapRequest& request,
     return true;
   });
   return figures;
+}
+
+SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgress* progress,
+                       const MapScanOptions& options) {
+  PreparedScan s = Prepared(request, options);
+  ChooseBlocks(s, threads);
+  std::vector<double*> fields;
+  std::vector<NodeValues> values = FieldsOver(s, fields);
+  const auto maxima = Scan(s, threads, progress, options, fields);
+  if (!maxima) {
+    SiteMap map;
+    map.grid = request.grid;
+    map.speeds = s.speeds;
+    map.cancelled = true;
+    return map;
+  }
+  return MapOf(request, s, values, *maxima);
+}
+
+struct SiteMapParts::State {
+  SiteMapRequest request;
+  MapScanOptions options;
+  PreparedScan scan;
+  std::vector<std::uint32_t> order;
+  std::vector<double*> fields;
+  std::vector<NodeValues> values;  // made at the first block added
+  std::vector<BlockMaximum> maxima;
+  std::vector<char> added;
+  std::once_flag made;
+
+  // The block's nodes in the grid: the first, and how many across and up.
+  void Extent(std::uint32_t b, std::size_t& first, int& across, int& up) const {
+    const PreparedScan& s = scan;
+    const int i = static_cast<int>(b % s.blocksX) * s.blockSide;
+    const int j = static_cast<int>(b / s.blocksX) * s.blockSide;
+    across = std::min(s.blockSide, s.grid.nx - i);
+    up = std::min(s.blockSide, s.grid.ny - j);
+    first = static_cast<std::size_t>(j) * s.grid.nx + i;
+  }
+};
+
+SiteMapParts::SiteMapParts(const SiteMapRequest& request, unsigned threadsInAll,
+                           const MapScanOptions& options)
+    : state_(std::make_unique<State>()) {
+  State& st = *state_;
+  st.request = request;
+  st.options = options;
+  st.scan = Prepared(request, options);
+  ChooseBlocks(st.scan, threadsInAll);
+  st.order = BlockOrder(st.scan);
+  st.maxima.resize(st.order.size() * st.scan.channels.size());
+  st.added.resize(st.order.size());
+}
+
+SiteMapParts::~SiteMapParts() = default;
+
+std::size_t SiteMapParts::Blocks() const { return state_->order.size(); }
+
+const std::vector<std::uint32_t>& SiteMapParts::Order() const { return state_->order; }
+
+std::size_t SiteMapParts::BlockSize(std::uint32_t block) const {
+  std::size_t first = 0;
+  int across = 0, up = 0;
+  state_->Extent(block, first, across, up);
+  return state_->scan.channels.size() * (3 + static_cast<std::size_t>(across) * up);
+}
+
+bool SiteMapParts::Work(unsigned threads, const std::function<std::optional<std::uint32_t>()>& take,
+                        const std::function<void(std::uint32_t, std::span<const double>)>& keep,
+                        MapProgress* progress) const {
+  const State& st = *state_;
+  const PreparedScan& s = st.scan;
+  MapProgress own;
+  MapProgress& p = progress ? *progress : own;
+  return ScanBlocks(s, threads, st.order.size(), p, st.options, take,
+                    [&](std::uint32_t b, const ThreadWorkspace& w) {
+                      std::vector<double> figures;
+                      figures.reserve(BlockSize(b));
+                      for (std::size_t c = 0; c < s.channels.size(); ++c) {
+                        BlockMaximum m;
+                        const std::size_t at = figures.size();
+                        figures.resize(at + 3);
+                        for (int n = 0; n < s.blockNodes; ++n) {
+                          if (!w.real[n]) continue;
+                          const double v = w.best[c].get(n);
+                          figures.push_back(v);
+                          if (v > m.value || (v == m.value && w.node[n] < m.node))
+                            m = {v, w.node[n], w.bestWind[c].get(n)};
+                        }
+                        figures[at] = m.value;
+                        figures[at + 1] = static_cast<double>(m.node);
+                        figures[at + 2] = m.wind;
+                      }
+                      keep(b, figures);
+                    });
+}
+
+std::vector<double> SiteMapParts::Compute(std::span<const std::uint32_t> blocks,
+                                          unsigned threads) const {
+  std::vector<std::size_t> at(blocks.size() + 1);
+  for (std::size_t k = 0; k < blocks.size(); ++k) at[k + 1] = at[k] + BlockSize(blocks[k]);
+  std::vector<double> figures(at.back());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::size_t> placeOf(Blocks(), SIZE_MAX);
+  for (std::size_t k = 0; k < blocks.size(); ++k) placeOf.at(blocks[k]) = k;
+  Work(
+      threads,
+      [&]() -> std::optional<std::uint32_t> {
+        const std::size_t k = next.fetch_add(1);
+        if (k >= blocks.size()) return std::nullopt;
+        return blocks[k];
+      },
+      [&](std::uint32_t b, std::span<const double> f) {
+        std::copy(f.begin(), f.end(), figures.begin() + static_cast<std::ptrdiff_t>(at[placeOf[b]]));
+      });
+  return figures;
+}
+
+void SiteMapParts::Add(std::uint32_t block, std::span<const double> figures) {
+  State& st = *state_;
+  if (block >= st.order.size() || figures.size() != BlockSize(block))
+    throw Error("Часть карты не подходит к её сетке.");
+  std::call_once(st.made, [&] { st.values = FieldsOver(st.scan, st.fields); });
+  std::size_t first = 0;
+  int across = 0, up = 0;
+  st.Extent(block, first, across, up);
+  const std::size_t channels = st.scan.channels.size();
+  const double* f = figures.data();
+  for (std::size_t c = 0; c < channels; ++c) {
+    BlockMaximum& m = st.maxima[block * channels + c];
+    m.value = f[0];
+    m.node = static_cast<std::size_t>(f[1]);
+    m.wind = f[2];
+    f += 3;
+    for (int j = 0; j < up; ++j)
+      for (int i = 0; i < across; ++i) st.fields[c][first + static_cast<std::size_t>(j) * st.scan.grid.nx + i] = *f++;
+  }
+  st.added[block] = 1;
+}
+
+SiteMap SiteMapParts::Assemble() {
+  State& st = *state_;
+  for (const char a : st.added)
+    if (!a) throw Error("Карта собрана не из всех частей.");
+  std::call_once(st.made, [&] { st.values = FieldsOver(st.scan, st.fields); });
+  return MapOf(st.request, st.scan, st.values, TopOf(st.scan, st.maxima));
 }
 
 SiteSource HotSiteSource(const MapSource& source, int pollutant) {

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +67,46 @@ struct PointFigures {
 std::vector<PointFigures> ComputePointFigures(const SiteMapRequest& request,
                                               std::span<const PlanPoint> points,
                                               unsigned threads);
+
+// The scan of a map shared out among processes: each works the blocks of nodes it is
+// handed into their figures, and one adds them all up into the very map ComputeSiteMap
+// gives, its figures and maxima to the bit.
+class SiteMapParts {
+ public:
+  // Fails as ComputeSiteMap does. The blocks' size depends on `threadsInAll`, the threads of
+  // every process together: each process gives the same.
+  SiteMapParts(const SiteMapRequest& request, unsigned threadsInAll,
+               const MapScanOptions& options = {});
+  ~SiteMapParts();
+  SiteMapParts(const SiteMapParts&) = delete;
+  SiteMapParts& operator=(const SiteMapParts&) = delete;
+
+  std::size_t Blocks() const;
+  // Every block once, in the order they are best handed out: those nearest to a source,
+  // which take the longest, first.
+  const std::vector<std::uint32_t>& Order() const;
+  // How many figures a block's part holds: per field its highest value, that node and its
+  // wind, then its nodes' values row by row.
+  std::size_t BlockSize(std::uint32_t block) const;
+
+  // Works the blocks `take` hands out (on any of the threads) until it hands out none, on
+  // `threads` threads, each block's figures given to `keep` on the thread that worked it.
+  // False when cancelled.
+  bool Work(unsigned threads, const std::function<std::optional<std::uint32_t>()>& take,
+            const std::function<void(std::uint32_t, std::span<const double>)>& keep,
+            MapProgress* progress = nullptr) const;
+  // The figures of the given blocks, one after another.
+  std::vector<double> Compute(std::span<const std::uint32_t> blocks, unsigned threads) const;
+
+  // A block's figures into the map; different blocks may be added on threads at once.
+  void Add(std::uint32_t block, std::span<const double> figures);
+  // The map, once every block has been added; fails when one has not.
+  SiteMap Assemble();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // One pollutant's field of hot point sources, as the window asks for it until it calculates
 // the whole site.

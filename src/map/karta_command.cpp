@@ -1,11 +1,16 @@
 #include "map/karta_command.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <system_error>
 #include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "core/error.h"
 #include "core/file.h"
@@ -13,6 +18,7 @@
 #include "map/map_calculation.h"
 #include "store/ini_file.h"
 #include "store/results_store.h"
+#include "store/store_file.h"
 
 namespace mirtal {
 
@@ -91,8 +97,16 @@ std::string Today() {
 
 }  // namespace
 
+unsigned KartaThreads() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             const ReportPdfWriter& pdf) {
+             const ReportPdfWriter& pdf, const KartaCompute& compute) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kKartaUsage;
@@ -114,6 +128,7 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // The messages of the map write their figures as the window does under a Russian setting.
   const char before = DecimalSeparator();
   SetDecimalSeparator(',');
+  std::vector<std::pair<fs::path, fs::path>> staged;  // each temporary and its name
   std::vector<fs::path> written;
   try {
     const fs::path folder = a.settings.parent_path();
@@ -133,12 +148,17 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const MapSettings settings = ReadMapSettingsStrictly(
         a.settings, ProgramDefaults(kPlanWidth, kPlanHeight, second), second, store);
     const SiteMapRequest request = SettingsRequest(settings, store, ',');
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    const SiteMap map = ComputeSiteMap(request, threads);
+    const std::optional<SiteMap> computed =
+        compute ? compute(request) : ComputeSiteMap(request, KartaThreads());
+    if (!computed) {
+      SetDecimalSeparator(before);
+      return 0;
+    }
+    const SiteMap& map = *computed;
     std::optional<AssessmentReport> report;
     if (a.report) {
       report = MakeAssessmentReport(settings, request, map, store, settings.report, Today(),
-                                    threads);
+                                    KartaThreads());
     }
 
     // Every figure is worked out before the first file is written.
@@ -152,14 +172,25 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     const fs::path target = a.out.value_or(folder.empty() ? fs::path(".") : folder);
     fs::create_directories(target, ec);
+    // Each file is written whole beside its name and takes the name only when every one is
+    // written, so that a run stopped half way leaves no output half written.
+    const std::string suffix = ".tmp-" + std::to_string(std::random_device{}() % 900000 + 100000);
     for (const auto& [name, bytes] : files) {
       const fs::path path = target / PathFromUtf8(name);
-      std::ofstream file(path, std::ios::binary | std::ios::trunc);
-      if (file) written.push_back(path);
+      fs::path temporary = path;
+      temporary += suffix;
+      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+      if (file) staged.emplace_back(temporary, path);
       file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       file.close();
       if (!file) throw Error("Unable to write to " + PathUtf8(fs::absolute(path, ec)));
     }
+    for (const auto& [temporary, path] : staged) {
+      if (!store_file::MoveOver(temporary, path))
+        throw Error("Unable to write to " + PathUtf8(fs::absolute(path, ec)));
+      written.push_back(path);
+    }
+    // The report's files last: when they cannot be written, the maps' files go too.
     if (report) {
       fs::create_directories(*a.report, ec);
       WriteAssessmentReport(*a.report, stem, *report, pdf);
@@ -169,6 +200,7 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out.flush();
   } catch (const std::exception& e) {
     std::error_code ec;
+    for (const auto& staging : staged) fs::remove(staging.first, ec);
     for (const fs::path& path : written) fs::remove(path, ec);
     SetDecimalSeparator(before);
     err << "mirtal-karta: " << e.what() << '\n';

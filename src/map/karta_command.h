@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "map/assessment_report.h"
+#include "map/map_model.h"
 
 namespace mirtal {
 
@@ -18,8 +21,14 @@ extern const char* const kKartaUsage;
 // written, 1 when a file is bad or cannot be written (then no output file is left), 2 when
 // the arguments are.
 // With --report, the assessment's three files go to a folder, the PDF through `pdf`, without
-// which --report fails.
+// which --report fails. `compute` works the map of the request (by default ComputeSiteMap on
+// the cores this process may use); when it gives nothing, another process writes the
+// outputs, and this one writes and prints nothing and returns 0.
+using KartaCompute = std::function<std::optional<SiteMap>(const SiteMapRequest&)>;
 int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-             const ReportPdfWriter& pdf = {});
+             const ReportPdfWriter& pdf = {}, const KartaCompute& compute = nullptr);
+
+// The cores this process may run on: those it is bound to, where the system says.
+unsigned KartaThreads();
 
 }  // namespace mirtal

@@ -19,7 +19,32 @@ int wmain(int argc, wchar_t* argv[]) {
   return mirtal::RunKarta(args, std::cout, std::cerr);
 }
 #else
+#ifdef MIRTAL_MPI
+#include <filesystem>
+#include <system_error>
+
+#include "core/shared_library.h"
+#include "map/karta_mpi.h"
+
+// Under an MPI launcher, the job's module beside the executable does the run.
+int RunInJob(const std::vector<std::string>& args) {
+  std::error_code ec;
+  const auto folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+  const mirtal::SharedLibrary module(folder / MIRTAL_KARTA_MPI_MODULE);
+  const auto entry = reinterpret_cast<mirtal::KartaMpiEntry>(module.Symbol(mirtal::kKartaMpiEntry));
+  if (!entry) {
+    std::cerr << "mirtal-karta: " << module.Problem() << '\n';
+    return 1;
+  }
+  return entry(args, std::cout, std::cerr, {});
+}
+#endif
+
 int main(int argc, char* argv[]) {
-  return mirtal::RunKarta(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef MIRTAL_MPI
+  if (mirtal::LaunchedByMpi()) return RunInJob(args);
+#endif
+  return mirtal::RunKarta(args, std::cout, std::cerr);
 }
 #endif

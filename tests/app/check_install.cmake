@@ -12,6 +12,10 @@ foreach(f lib/mirtal/mirtal lib/mirtal/mirtal-karta lib/mirtal/karta-example.ini
     message(FATAL_ERROR "missing after install: ${f}")
   endif()
 endforeach()
+# The command's part for MPI jobs, beside it, where the build has one.
+if(MPI AND NOT EXISTS ${PREFIX}/lib/mirtal/mirtal_karta_mpi.so)
+  message(FATAL_ERROR "missing after install: lib/mirtal/mirtal_karta_mpi.so")
+endif()
 file(READ ${PREFIX}/share/applications/mirtal.desktop desktop)
 if(NOT desktop MATCHES "Name=Мирталь")
   message(FATAL_ERROR "the desktop entry lacks its Russian name")

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -493,6 +495,26 @@ void ExpectSame(const SiteMap& a, const SiteMap& b) {
   }
 }
 
+// The map worked in parts, as processes apart work it: the blocks from the last in the
+// order, three runs of them on two threads, added up.
+SiteMap FromParts(const SiteMapRequest& r, unsigned threadsInAll) {
+  SiteMapParts parts(r, threadsInAll);
+  const std::vector<std::uint32_t> order(parts.Order().rbegin(), parts.Order().rend());
+  EXPECT_EQ(order.size(), parts.Blocks());
+  const std::size_t third = (order.size() + 2) / 3;
+  for (std::size_t from = 0; from < order.size(); from += third) {
+    const std::span<const std::uint32_t> run(order.data() + from, std::min(third, order.size() - from));
+    const std::vector<double> figures = parts.Compute(run, 2);
+    std::size_t at = 0;
+    for (const std::uint32_t b : run) {
+      parts.Add(b, std::span(figures).subspan(at, parts.BlockSize(b)));
+      at += parts.BlockSize(b);
+    }
+    EXPECT_EQ(at, figures.size());
+  }
+  return parts.Assemble();
+}
+
 TEST_P(SkippingScan, GivesTheFullScansFiguresToTheBit) {
   SiteMapRequest r;
   r.pdk = ShippedPdk();
@@ -504,6 +526,8 @@ TEST_P(SkippingScan, GivesTheFullScansFiguresToTheBit) {
   ExpectSame(ComputeSiteMap(r, 1, nullptr, {MapScan::kSkipping, 1, 2}), full);
   ExpectSame(ComputeSiteMap(r, 7, nullptr, {MapScan::kSkipping, 1, 4}), full);
   ExpectSame(ComputeSiteMap(r, 3, nullptr, {MapScan::kFull, 1, 2}), full);
+  ExpectSame(FromParts(r, 1), full);
+  ExpectSame(FromParts(r, 40), full);  // smaller blocks
 }
 
 SiteSource Emitting(SiteSource s, int p, double M) {
@@ -572,12 +596,70 @@ INSTANTIATE_TEST_SUITE_P(
                                 Emitting(Hot(160, 100, 10, 0.5, 4, 100), 2, 3)};
                    r.grid = Grid(5, 0, 50, 0, 45);
                  }},
+        // A town scaled down from scripts/bench's city: stacks, vents and yards from a
+        // fixed seed over 1.5 km, most of them far from most blocks, where what they add
+        // is left out of a vector of nodes unless it may count.
+        ScanCase{"ATownOfManySources",
+                 [](SiteMapRequest& r) {
+                   std::uint32_t seed = 2026;
+                   auto next = [&](double lo, double hi) {
+                     seed = seed * 1664525u + 1013904223u;
+                     return lo + (hi - lo) * (seed >> 8) / 16777216.0;
+                   };
+                   for (int k = 0; k < 45; ++k) {
+                     const double X = next(50, 1450), Y = next(50, 1450);
+                     if (k % 3 == 0)
+                       r.sources.push_back(Emitting(
+                           Hot(X, Y, next(15, 60), next(0.5, 2), next(5, 15), next(80, 250)), 3,
+                           next(0.02, 0.3)));
+                     else if (k % 3 == 1)
+                       r.sources.push_back(Emitting(
+                           Cold(X, Y, next(5, 25), next(0.2, 1), next(2, 10)), 3, next(0.002, 0.03)));
+                     else
+                       r.sources.push_back(Emitting(
+                           Area(X, Y, next(10, 20), next(10, 20), next(0, 90), next(4, 6)), 3,
+                           next(0.0005, 0.005)));
+                   }
+                   r.grid = Grid(100, -1, 17, -1, 17);
+                 }},
         ScanCase{"TheTypicalPass", [](SiteMapRequest& r) {
                    r.sources = TypicalPass();
                    r.groups = {{"пыль", {1, 4, 5, 6, 7}}};
                    r.grid = Grid(25, -60, 70, -60, 68);
                  }}),
     test::RowName());
+
+// Two equal stacks mirrored about the grid's middle column: their maxima tie in blocks
+// apart, and the parts added in any order keep the first node and its first wind.
+TEST(SiteMapPartsTest, KeepTheFirstOfEqualMaxima) {
+  SiteMapRequest r;
+  r.pdk = ShippedPdk();
+  r.sources = {Emitting(Hot(100, 200, 10, 0.5, 4, 100), 1, 0.5),
+               Emitting(Hot(300, 200, 10, 0.5, 4, 100), 1, 0.5)};
+  r.grid = Grid(10, 0, 41, 0, 41);
+  const SiteMap one = ComputeSiteMap(r, 1);
+  const FieldMaximum& m = one.pollutants.at(0).maximum;
+  const std::size_t mirrored = (m.node / 41) * 41 + (40 - m.node % 41);
+  ASSERT_NE(mirrored, m.node);
+  EXPECT_EQ(one.pollutants[0].c[mirrored], m.value);  // a tie indeed
+  ExpectSame(FromParts(r, 1), one);
+  ExpectSame(FromParts(r, 64), one);
+}
+
+TEST(SiteMapPartsTest, RefuseAMapShortOfABlockAndAPartOfAnotherSize) {
+  SiteMapRequest r;
+  r.pdk = ShippedPdk();
+  r.sources = {Emitting(Hot(100, 100, 10, 0.5, 4, 100), 1, 0.5)};
+  r.grid = Grid(10, 0, 30, 0, 30);
+  SiteMapParts parts(r, 1);
+  ASSERT_GT(parts.Blocks(), 2u);
+  const std::uint32_t first = parts.Order()[0];
+  const std::vector<double> figures = parts.Compute(std::span(&first, 1), 1);
+  EXPECT_THROW_MSG(parts.Add(first, std::span(figures).first(figures.size() - 1)), Error,
+                   "Часть карты не подходит к её сетке.");
+  parts.Add(first, figures);
+  EXPECT_THROW_MSG(parts.Assemble(), Error, "Карта собрана не из всех частей.");
+}
 
 struct BadRequest {
   const char* name;
