@@ -59,6 +59,20 @@ void PlanView::SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> ma
   Changed();
 }
 
+void PlanView::SetPlaces(std::vector<MapZone> zones, std::vector<MapPoint> points,
+                         std::vector<double> shares) {
+  picture_.zones = std::move(zones);
+  picture_.points = std::move(points);
+  picture_.pointShares = std::move(shares);
+  Changed();
+}
+
+void PlanView::SetClickMode(bool on) {
+  clickMode_ = on;
+  setDragMode(on ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
+  viewport()->setCursor(on ? Qt::CrossCursor : Qt::OpenHandCursor);
+}
+
 void PlanView::Changed() {
   if (userMoved_) {
     UpdateSceneRect();
@@ -143,6 +157,12 @@ PlanPoint PlanView::DropPoint(QPoint at) const {
 }
 
 void PlanView::mousePressEvent(QMouseEvent* event) {
+  if (clickMode_ && event->button() == Qt::LeftButton) {
+    const PlanPoint p = DropPoint(event->position().toPoint());
+    event->accept();
+    emit Clicked(p.x, p.y);
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     dragged_ = SourceUnder(event->position().toPoint());
     if (dragged_) {
@@ -162,8 +182,9 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
     viewport()->update();
   } else {
     QGraphicsView::mouseMoveEvent(event);
-    if (event->buttons() & Qt::LeftButton) userMoved_ = true;
-    viewport()->setCursor(event->buttons() == Qt::NoButton && SourceUnder(at)
+    if (!clickMode_ && (event->buttons() & Qt::LeftButton)) userMoved_ = true;
+    viewport()->setCursor(clickMode_ ? Qt::CrossCursor
+                          : event->buttons() == Qt::NoButton && SourceUnder(at)
                               ? Qt::SizeAllCursor
                               : Qt::OpenHandCursor);
   }
