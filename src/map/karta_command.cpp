@@ -74,7 +74,9 @@ constexpr const char* kSeparators = ",.";
 
 }  // namespace
 
-int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const ReportPdfWriter& pdf) {
+  (void)pdf;
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kKartaUsage;

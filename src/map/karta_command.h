@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "map/assessment_report.h"
+
 namespace mirtal {
 
 // The usage that --help prints.
@@ -15,6 +17,9 @@ extern const char* const kKartaUsage;
 // command's arguments after its name, as UTF-8. Returns the exit status: 0 when the map is
 // written, 1 when a file is bad or cannot be written (then no output file is left), 2 when
 // the arguments are.
-int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// With --report, the assessment's three files go to a folder, the PDF through `pdf`, without
+// which --report fails.
+int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const ReportPdfWriter& pdf = {});
 
 }  // namespace mirtal

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map/concentration_map.h"
@@ -33,6 +34,12 @@ struct MapPoint {
 };
 
 enum class ZoneKind { kSzz, kResidential };
+inline constexpr int kZoneKinds = 2;
+inline constexpr std::array<const char*, kZoneKinds> kZoneKindNames = {"СЗЗ", "жилая зона"};
+
+// The kinds by their names, as the settings file writes them; nothing for another name.
+std::optional<PointKind> PointKindNamed(std::string_view name);
+std::optional<ZoneKind> ZoneKindNamed(std::string_view name);
 
 // A polygon on the plan: the sanitary protection zone's boundary or a residential zone.
 struct MapZone {
@@ -43,6 +50,8 @@ struct MapZone {
 };
 
 inline constexpr double kDefaultBoundarySpacing = 50;  // m between the boundary's points
+// The most vertices a zone may have, so that a damaged file does not ask for millions.
+inline constexpr std::size_t kMostZoneVertices = 10000;
 
 // What the assessment is asked for beyond the map: the points typed or clicked, the zones,
 // and the spacing of the points placed along the СЗЗ boundary.
@@ -56,6 +65,10 @@ struct AssessmentPlaces {
 // What is wrong with a zone (fewer than three vertices, a side crossing another), in one
 // message naming it, or nothing.
 std::optional<std::string> ZoneProblem(std::size_t zone, const MapZone& z);
+
+// What is wrong first with the places: a point off the plan's numbers, a zone (ZoneProblem,
+// zones counted from 1), a spacing that is not above 0; or nothing.
+std::optional<std::string> PlacesProblem(const AssessmentPlaces& places);
 
 // Every point the figures are given for: the typed ones first, in their order, then for each
 // СЗЗ boundary its vertices and points every `boundarySpacing` m along it ("граница СЗЗ").

@@ -1,5 +1,6 @@
 #include "map/map_settings.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <system_error>
@@ -31,6 +32,18 @@ std::string Integer(std::int64_t v) { return IntegerText(v); }
 std::string SourceSection(std::size_t k) { return "Source " + Integer(static_cast<std::int64_t>(k)); }
 std::string GroupSection(std::size_t k) { return "Group " + Integer(static_cast<std::int64_t>(k)); }
 std::string EmissionKey(int p) { return "M" + Integer(p); }
+std::string PointSection(std::size_t k) { return "Point " + Integer(static_cast<std::int64_t>(k)); }
+std::string ZoneSection(std::size_t k) { return "Zone " + Integer(static_cast<std::int64_t>(k)); }
+std::string VertexKey(const char* axis, std::size_t k) {
+  return axis + Integer(static_cast<std::int64_t>(k));
+}
+// The report dialog's lines by their keys.
+constexpr std::array<std::pair<const char*, std::string ReportDetails::*>, 4> kReportKeys = {{
+    {"Site", &ReportDetails::site},
+    {"Address", &ReportDetails::address},
+    {"Organisation", &ReportDetails::organisation},
+    {"Author", &ReportDetails::author},
+}};
 
 // A source's keys for its numbers, in the order of the table's columns from X on.
 constexpr std::array<const char*, kSourceColumns - SourceColumn::kX> kSourceKeys = {
@@ -79,6 +92,35 @@ std::vector<IniSection> SectionsOf(const MapSettings& m) {
   for (std::size_t k = 0; k < r.groups.size(); ++k)
     sections.push_back({GroupSection(k + 1),
                         {{"Name", r.groups[k].name}, {"Members", MembersText(r.groups[k].members)}}});
+  const AssessmentPlaces& places = m.places;
+  sections.push_back(
+      {"Points", {{"Count", Integer(static_cast<std::int64_t>(places.points.size()))}}});
+  for (std::size_t k = 0; k < places.points.size(); ++k) {
+    const MapPoint& p = places.points[k];
+    sections.push_back({PointSection(k + 1),
+                        {{"Name", p.name},
+                         {"Kind", kPointKindNames[static_cast<int>(p.kind)]},
+                         {"X", Number(p.x)},
+                         {"Y", Number(p.y)}}});
+  }
+  sections.push_back({"Zones",
+                      {{"Count", Integer(static_cast<std::int64_t>(places.zones.size()))},
+                       {"Spacing", Number(places.boundarySpacing)}}});
+  for (std::size_t k = 0; k < places.zones.size(); ++k) {
+    const MapZone& z = places.zones[k];
+    IniSection section{ZoneSection(k + 1),
+                       {{"Name", z.name},
+                        {"Kind", kZoneKindNames[static_cast<int>(z.kind)]},
+                        {"Count", Integer(static_cast<std::int64_t>(z.vertices.size()))}}};
+    for (std::size_t v = 0; v < z.vertices.size(); ++v) {
+      section.entries.emplace_back(VertexKey("X", v + 1), Number(z.vertices[v].x));
+      section.entries.emplace_back(VertexKey("Y", v + 1), Number(z.vertices[v].y));
+    }
+    sections.push_back(std::move(section));
+  }
+  sections.push_back({"Report", {}});
+  for (const auto& [key, field] : kReportKeys)
+    sections.back().entries.emplace_back(key, m.report.*field);
   return sections;
 }
 
@@ -188,6 +230,9 @@ class Loader {
     // The group shown is one of those there are.
     const int groups = static_cast<int>(r.groups.size());
     Whole(map_, "Group", 0, groups, &m_.group, false);
+    Points(&m_.places.points);
+    Zones(&m_.places);
+    Report(&m_.report);
 
     if (found_ == 0 && !problems_.empty())
       return {defaults,
@@ -234,6 +279,9 @@ class Loader {
           "Levels"}},
         {"background", {"1", "2", "3", "4", "5", "6", "7", "8"}},
         {"groups", {"Count"}},
+        {"points", {"Count"}},
+        {"zones", {"Count", "Spacing"}},
+        {"report", {"Site", "Address", "Organisation", "Author"}},
     };
     std::vector<std::string> sourceKeys{"Name", "Kind"};
     for (const char* key : kSourceKeys) sourceKeys.emplace_back(key);
@@ -254,6 +302,19 @@ class Loader {
         keys = &sourceKeys;
       } else if (name.starts_with("group ")) {
         rows = {"Name", "Members"};
+        keys = &rows;
+      } else if (name.starts_with("point ")) {
+        rows = {"Name", "Kind", "X", "Y"};
+        keys = &rows;
+      } else if (name.starts_with("zone ")) {
+        // A vertex's keys are X and Y with its number from 1.
+        rows = {"Name", "Kind", "Count"};
+        for (const IniLine& line : s.entries) {
+          const std::string key = Folded(line.key);
+          if (key.size() > 1 && (key[0] == 'x' || key[0] == 'y') && key[1] != '0' &&
+              key.find_first_not_of("0123456789", 1) == std::string::npos)
+            rows.push_back(line.key);
+        }
         keys = &rows;
       }
       if (!keys)
@@ -487,6 +548,90 @@ class Loader {
       }
       return g;
     });
+  }
+
+  // A coordinate of a point or a vertex; `described` names it in the notice.
+  void Coordinate(const Section& section, const std::string& key, const std::string& described,
+                  double* into) {
+    const IniLine* line = Text(section, key, false);
+    if (!line) return;
+    if (const auto v = NumberIn(line->value, kComma)) {
+      if (!(std::abs(*v) <= kCoordinateLimit))
+        return Damaged(section, *line, "должно быть от −100000 до 100000 м", described);
+      *into = *v;
+    } else {
+      Damaged(section, *line, "«" + line->value + "» — не число", described);
+    }
+  }
+
+  void Points(std::vector<MapPoint>* into) {
+    const Section points = SectionNamed("Points");
+    if (!points) return;
+    List(points, "точки", PointSection, into, [this](const Section& s, int k) {
+      MapPoint p;
+      p.name = "Точка " + std::to_string(k);
+      const std::string of = " точки " + std::to_string(k);
+      if (const IniLine* line = Text(s, "Name", false)) p.name = SourceName(line->value);
+      if (const IniLine* line = Text(s, "Kind", false)) {
+        if (const auto kind = PointKindNamed(SourceName(line->value))) p.kind = *kind;
+        else Damaged(s, *line, "«" + line->value + "» — нет такого вида", "Kind" + of);
+      }
+      Coordinate(s, "X", "X" + of, &p.x);
+      Coordinate(s, "Y", "Y" + of, &p.y);
+      return p;
+    });
+  }
+
+  void Zones(AssessmentPlaces* into) {
+    const Section zones = SectionNamed("Zones");
+    if (!zones) return;
+    if (const IniLine* line = Text(zones, "Spacing", false)) {
+      const auto v = NumberIn(line->value, kComma);
+      if (!v) Damaged(zones, *line, "«" + line->value + "» — не число", "Spacing (шаг точек СЗЗ)");
+      else if (!(*v > 0) || !std::isfinite(*v))
+        Damaged(zones, *line, "должно быть больше 0", "Spacing (шаг точек СЗЗ)");
+      else into->boundarySpacing = *v;
+    }
+    List(zones, "зоны", ZoneSection, &into->zones, [this](const Section& s, int k) {
+      MapZone z;
+      z.name = "Зона " + std::to_string(k);
+      const std::string of = " зоны " + std::to_string(k);
+      if (const IniLine* line = Text(s, "Name", false)) z.name = SourceName(line->value);
+      if (const IniLine* line = Text(s, "Kind", false)) {
+        if (const auto kind = ZoneKindNamed(SourceName(line->value))) z.kind = *kind;
+        else Damaged(s, *line, "«" + line->value + "» — нет такого вида", "Kind" + of);
+      }
+      int count = 0;
+      if (!Whole(s, "Count", 0, static_cast<int>(kMostZoneVertices), &count, true)) return z;
+      for (int v = 1; v <= count; ++v) {
+        PlanPoint at{std::nan(""), std::nan("")};
+        for (const auto& [axis, value] : {std::pair{"X", &at.x}, std::pair{"Y", &at.y}}) {
+          const std::string key = VertexKey(axis, static_cast<std::size_t>(v));
+          if (!s.Find(key)) {
+            if (strict_)
+              throw Error(file_ + ", [" + s.Lines()->name + "]: нет записи " + key + ", а Count = " +
+                          std::to_string(count) + ".");
+            problems_.push_back("нет записи " + key + of);
+            defaulted_ = true;
+          }
+          Coordinate(s, key, key + of, value);
+        }
+        // A vertex without both of its numbers is left out.
+        if (!std::isnan(at.x) && !std::isnan(at.y)) z.vertices.push_back(at);
+      }
+      if (strict_)
+        if (const auto problem = ZoneProblem(static_cast<std::size_t>(k), z))
+          throw Error(file_ + ", строка " + std::to_string(s.Lines()->line) + ", [" +
+                      s.Lines()->name + "]: " + *problem);
+      return z;
+    });
+  }
+
+  void Report(ReportDetails* into) {
+    const Section report = SectionNamed("Report");
+    if (!report) return;
+    for (const auto& [key, field] : kReportKeys)
+      if (const IniLine* line = Text(report, key, false)) into->*field = line->value;
   }
 
   // The rows of the form with shares, up to the count, or as far as they go when the count is

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "map/map_inputs.h"
+#include "map/map_points.h"
 #include "map/plan.h"
 
 namespace mirtal {
@@ -14,6 +15,15 @@ namespace mirtal {
 // its size in pixels.
 inline constexpr int kPlanWidth = 524;
 inline constexpr int kPlanHeight = 457;
+
+// What the report dialog asks for and remembers: the title page's lines.
+struct ReportDetails {
+  std::string site;          // the site's name
+  std::string address;
+  std::string organisation;  // who made the assessment
+  std::string author;
+  friend bool operator==(const ReportDetails&, const ReportDetails&) = default;
+};
 
 // What the map window keeps between runs, in its own file beside the results store; the
 // command-line map is calculated from the same file.
@@ -26,6 +36,8 @@ struct MapSettings {
   int pollutant = 1;  // what is shown: the pollutant, unless a group is
   int group = 0;      // the group shown, from 1; 0 for none
   MapRequest request;
+  AssessmentPlaces places;  // the calculation points and the zones
+  ReportDetails report;
 };
 
 inline const std::vector<double> kDefaultLevels{0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10};
