@@ -1,9 +1,34 @@
 // mirtal-karta: the concentration map of a settings file, without a window.
+#include <QGuiApplication>
+
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "map/assessment_pdf.h"
 #include "map/karta_command.h"
+
+namespace {
+
+// The map alone needs no Qt; the report's PDF is drawn with it, on the offscreen platform
+// unless the user names another, so that no display is needed.
+int Run(const std::vector<std::string>& args) {
+  if (std::find(args.begin(), args.end(), "--report") == args.end())
+    return mirtal::RunKarta(args, std::cout, std::cerr);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "mirtal-karta";
+  char* argv[] = {name, nullptr};
+  const QGuiApplication application(argc, argv);
+  return mirtal::RunKarta(args, std::cout, std::cerr,
+                          [](const std::filesystem::path& path, const mirtal::AssessmentReport& r) {
+                            mirtal::WriteAssessmentPdf(path, r);
+                          });
+}
+
+}  // namespace
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,10 +41,8 @@ int wmain(int argc, wchar_t* argv[]) {
   SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> args;
   for (int k = 1; k < argc; ++k) args.push_back(mirtal::PathUtf8(std::filesystem::path(argv[k])));
-  return mirtal::RunKarta(args, std::cout, std::cerr);
+  return Run(args);
 }
 #else
-int main(int argc, char* argv[]) {
-  return mirtal::RunKarta(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-}
+int main(int argc, char* argv[]) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
 #endif

@@ -77,9 +77,9 @@ struct LegendRow {
 std::vector<LegendRow> LegendRows(const MapPicture& picture) {
   std::vector<LegendRow> rows;
   if (!picture.levels.empty()) {
-    rows.push_back({LegendRow::kTitle, LegendTitle(picture)});
+    rows.push_back({LegendRow::kTitle, LegendTitle(picture), nullptr, ZoneKind::kSzz, QColor()});
     for (auto level = picture.levels.rbegin(); level != picture.levels.rend(); ++level)
-      rows.push_back({LegendRow::kLevel, LegendText(*level), &*level});
+      rows.push_back({LegendRow::kLevel, LegendText(*level), &*level, ZoneKind::kSzz, QColor()});
   }
   for (const ZoneKind kind : {ZoneKind::kSzz, ZoneKind::kResidential}) {
     if (std::none_of(picture.zones.begin(), picture.zones.end(),
@@ -88,7 +88,7 @@ std::vector<LegendRow> LegendRows(const MapPicture& picture) {
     rows.push_back({LegendRow::kZone,
                     kind == ZoneKind::kSzz ? QStringLiteral("граница СЗЗ")
                                            : QStringLiteral("жилая зона"),
-                    nullptr, kind});
+                    nullptr, kind, QColor()});
   }
   if (picture.points.empty()) return rows;
   if (picture.pointShares.empty()) {
@@ -96,7 +96,8 @@ std::vector<LegendRow> LegendRows(const MapPicture& picture) {
                     ZoneKind::kSzz, PointColour(std::nullopt)});
     return rows;
   }
-  rows.push_back({LegendRow::kTitle, QStringLiteral("Точки: доли ПДК с фоном")});
+  rows.push_back({LegendRow::kTitle, QStringLiteral("Точки: доли ПДК с фоном"), nullptr,
+                  ZoneKind::kSzz, QColor()});
   rows.push_back({LegendRow::kPoint, QStringLiteral("не более 0,8"), nullptr, ZoneKind::kSzz,
                   PointColour(0.8)});
   rows.push_back({LegendRow::kPoint, QStringLiteral("от 0,8 до 1"), nullptr, ZoneKind::kSzz,

@@ -415,7 +415,7 @@ void MapWindow::CheckCellsTyping(const Typed& typed) {
   check(ScaleEdit, MapField::kScale);
   check(StarXEdit, MapField::kStarX);
   check(StarYEdit, MapField::kStarY);
-  if (!problem) problem = PlacesProblem(typed);
+  if (!problem) problem = PlacesCellProblem(typed);
   CellMessageLabel->setText(problem ? Text(*problem) : QString());
   CalculateButton->setEnabled(!problem && !Calculating());
 }
@@ -492,48 +492,49 @@ void MapWindow::SourceDragged(int source, double x, double y) {
   CheckCells();
 }
 
-std::optional<std::string> MapWindow::PlacesProblem(const Typed& typed) const {
+std::optional<std::string> MapWindow::PlacesCellProblem(const Typed& typed) const {
   const char separator = DecimalSeparator();
   std::optional<std::string> problem;
   for (int row = 0; row < PointsGrid->rowCount() && !problem; ++row)
     for (int c = 0; c < kPointColumns && !problem; ++c)
       problem = PointCellProblem(row, c, Utf8(CellText(PointsGrid, row, c, typed)), separator);
-  for (int row = 0; row < ZonesGrid->rowCount() && !problem; ++row) {
+  for (int row = 0; row < ZonesGrid->rowCount() && !problem; ++row)
     for (int c = 0; c < kZoneColumns && !problem; ++c)
       problem = ZoneCellProblem(row, c, Utf8(CellText(ZonesGrid, row, c, typed)), separator);
-    if (problem) break;
-    MapZone zone;
-    zone.name = SourceName(Utf8(CellText(ZonesGrid, row, ZoneColumn::kName, typed)));
-    zone.kind = *ZoneKindNamed(Utf8(CellText(ZonesGrid, row, ZoneColumn::kKind, typed)));
-    zone.vertices =
-        *VerticesIn(Utf8(CellText(ZonesGrid, row, ZoneColumn::kVertices, typed)), separator);
-    problem = ZoneProblem(static_cast<std::size_t>(row), zone);
-  }
   if (!problem) problem = SpacingProblem(Utf8(SpacingEdit->text()), separator);
-  return problem;
+  if (problem) return problem;
+  // Then each zone as a polygon, and the count of the points it makes.
+  const AssessmentPlaces places = PlacesRead(typed);
+  if ((problem = PlacesProblem(places))) return problem;
+  return PointCountProblem(places);
 }
 
-AssessmentPlaces MapWindow::PlacesInFields() const {
-  if (const auto problem = PlacesProblem({})) throw Error(*problem);
+AssessmentPlaces MapWindow::PlacesRead(const Typed& typed) const {
   const char separator = DecimalSeparator();
   AssessmentPlaces places;
   for (int row = 0; row < PointsGrid->rowCount(); ++row) {
     MapPoint p;
-    p.name = SourceName(Utf8(Cell(PointsGrid, row, PointColumn::kName)));
-    p.x = TextToNumber(Utf8(Cell(PointsGrid, row, PointColumn::kX)), separator);
-    p.y = TextToNumber(Utf8(Cell(PointsGrid, row, PointColumn::kY)), separator);
-    p.kind = *PointKindNamed(Utf8(Cell(PointsGrid, row, PointColumn::kKind)));
+    p.name = SourceName(Utf8(CellText(PointsGrid, row, PointColumn::kName, typed)));
+    p.x = TextToNumber(Utf8(CellText(PointsGrid, row, PointColumn::kX, typed)), separator);
+    p.y = TextToNumber(Utf8(CellText(PointsGrid, row, PointColumn::kY, typed)), separator);
+    p.kind = *PointKindNamed(Utf8(CellText(PointsGrid, row, PointColumn::kKind, typed)));
     places.points.push_back(std::move(p));
   }
   for (int row = 0; row < ZonesGrid->rowCount(); ++row) {
     MapZone z;
-    z.name = SourceName(Utf8(Cell(ZonesGrid, row, ZoneColumn::kName)));
-    z.kind = *ZoneKindNamed(Utf8(Cell(ZonesGrid, row, ZoneColumn::kKind)));
-    z.vertices = *VerticesIn(Utf8(Cell(ZonesGrid, row, ZoneColumn::kVertices)), separator);
+    z.name = SourceName(Utf8(CellText(ZonesGrid, row, ZoneColumn::kName, typed)));
+    z.kind = *ZoneKindNamed(Utf8(CellText(ZonesGrid, row, ZoneColumn::kKind, typed)));
+    z.vertices =
+        *VerticesIn(Utf8(CellText(ZonesGrid, row, ZoneColumn::kVertices, typed)), separator);
     places.zones.push_back(std::move(z));
   }
   places.boundarySpacing = TextToNumber(Utf8(SpacingEdit->text()), separator);
   return places;
+}
+
+AssessmentPlaces MapWindow::PlacesInFields() const {
+  if (const auto problem = PlacesCellProblem({})) throw Error(*problem);
+  return PlacesRead({});
 }
 
 void MapWindow::ShowTablePlaces() {
@@ -551,13 +552,12 @@ void MapWindow::ShowTablePlaces() {
   }
   std::vector<double> shares;
   std::vector<MapPoint> points;
-  if (outcome_ && !PlacesProblem({}) && PlacesInFields() == used_.places) {
-    // The points calculated, each by its worst field.
+  const std::optional<std::size_t> shown = ShownField();
+  if (shown && !PlacesCellProblem({}) && PlacesInFields() == used_.places) {
+    // The points calculated, each by its share of the field shown.
     for (const PointResult& r : outcome_->points) {
       points.push_back(r.point);
-      double worst = 0;
-      for (const PointFigure& f : r.fields) worst = std::max(worst, f.shareWithBackground);
-      shares.push_back(worst);
+      shares.push_back(*shown < r.fields.size() ? r.fields[*shown].shareWithBackground : 0);
     }
   } else {
     for (int row = 0; row < PointsGrid->rowCount(); ++row) {
@@ -569,7 +569,7 @@ void MapWindow::ShowTablePlaces() {
                             .value_or(PointKind::kCalculation)});
     }
     // With the boundary's own points while the boundary and the spacing hold.
-    if (!PlacesProblem({})) {
+    if (!PlacesCellProblem({})) {
       points = CalculationPoints(PlacesInFields());
     }
   }
@@ -946,7 +946,6 @@ void MapWindow::Finish(MapOutcome outcome) {
   ListShown(used_.pollutant, used_.group);
   ShowMaxima();
   ShowPointResults();
-  ShowTablePlaces();
   ShowField();
 }
 
@@ -1084,6 +1083,7 @@ void MapWindow::ShowField() {
   const MapGrid& g = outcome_->map.grid;
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
   MapView->SetPlan(plan_, used_.scale);
+  ShowTablePlaces();
   // The view stays where the user put it.
   MapView->SetMap(std::move(levels), maximum, extent, withBackground);
 }

@@ -237,10 +237,12 @@ class MapWindow final : public TForm {
   void FillPlaces(const AssessmentPlaces& places);
   void FillPointRow(int row, const MapPoint& point);
   void FillZoneRow(int row, const MapZone& zone);
+  // The places of the tables, their cells taken to read.
+  AssessmentPlaces PlacesRead(const Typed& typed) const;
   // The places of the tables, or a failure naming the first cell that cannot be read.
   AssessmentPlaces PlacesInFields() const;
   // The first problem of the points and zones tables and the spacing, or nothing.
-  std::optional<std::string> PlacesProblem(const Typed& typed) const;
+  std::optional<std::string> PlacesCellProblem(const Typed& typed) const;
   // The zones and the points on the plan, as far as the tables read; after a calculation
   // the points calculated, each coloured by its largest share.
   void ShowTablePlaces();

@@ -1,5 +1,7 @@
 #include "map/place_cells.h"
 
+#include <cmath>
+
 #include "core/numbers.h"
 #include "map/map_inputs.h"
 
@@ -33,13 +35,6 @@ std::optional<std::string> PlaceFault(double v) {
   return SourceValueFault(SourceColumn::kX, v, SourceKind::kHotPoint, std::nullopt);
 }
 
-template <typename Kind, std::size_t N>
-std::optional<Kind> Named(std::string_view name, const std::array<const char*, N>& names) {
-  for (std::size_t k = 0; k < N; ++k)
-    if (name == names[k]) return static_cast<Kind>(k);
-  return std::nullopt;
-}
-
 template <std::size_t N>
 std::string KindList(const std::array<const char*, N>& names) {
   std::string list;
@@ -49,13 +44,7 @@ std::string KindList(const std::array<const char*, N>& names) {
 
 }  // namespace
 
-std::optional<PointKind> PointKindNamed(std::string_view name) {
-  return Named<PointKind>(name, kPointKindNames);
-}
 const char* PointKindName(PointKind kind) { return kPointKindNames[static_cast<std::size_t>(kind)]; }
-std::optional<ZoneKind> ZoneKindNamed(std::string_view name) {
-  return Named<ZoneKind>(name, kZoneKindNames);
-}
 const char* ZoneKindName(ZoneKind kind) { return kZoneKindNames[static_cast<std::size_t>(kind)]; }
 
 std::string VerticesText(const std::vector<PlanPoint>& vertices, char separator) {
@@ -130,6 +119,23 @@ std::optional<std::string> SpacingProblem(std::string_view text, char separator)
     return field + ": должен быть от " + NumberText(kLeastSpacing, separator) + " до " +
            NumberText(kMostSpacing, separator) + " м.";
   return std::nullopt;
+}
+
+std::optional<std::string> PointCountProblem(const AssessmentPlaces& places) {
+  // The boundaries' length over the spacing, before any point is made.
+  double count = static_cast<double>(places.points.size());
+  for (const MapZone& z : places.zones) {
+    if (z.kind != ZoneKind::kSzz) continue;
+    count += static_cast<double>(z.vertices.size());
+    for (std::size_t k = 0; k < z.vertices.size(); ++k) {
+      const PlanPoint& a = z.vertices[k];
+      const PlanPoint& b = z.vertices[(k + 1) % z.vertices.size()];
+      count += std::hypot(b.x - a.x, b.y - a.y) / places.boundarySpacing;
+    }
+  }
+  if (count <= static_cast<double>(kMostPoints)) return std::nullopt;
+  return "Расчётных точек получается " + NumberText(std::floor(count), ',') + ", а допускается не более " +
+         std::to_string(kMostPoints) + ": увеличьте шаг точек на границе СЗЗ.";
 }
 
 }  // namespace mirtal

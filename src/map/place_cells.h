@@ -27,16 +27,12 @@ struct ZoneColumn {
 inline constexpr int kZoneColumns = 3;
 extern const std::array<const char*, kZoneColumns> kZoneColumnTitles;
 
-inline constexpr int kZoneKinds = 2;
-inline constexpr std::array<const char*, kZoneKinds> kZoneKindNames = {"СЗЗ", "жилая зона"};
-
 // The spacing of the boundary's points, m: from a metre to ten kilometres.
 inline constexpr double kLeastSpacing = 1;
 inline constexpr double kMostSpacing = 10000;
 
-std::optional<PointKind> PointKindNamed(std::string_view name);
+// The kinds' names as the tables show them.
 const char* PointKindName(PointKind kind);
-std::optional<ZoneKind> ZoneKindNamed(std::string_view name);
 const char* ZoneKindName(ZoneKind kind);
 
 // A zone's vertices as its cell writes them: "x y" pairs, m, apart by ";": "10 20; 30,5 20".
@@ -54,5 +50,10 @@ std::optional<std::string> ZoneCellProblem(int row, int column, std::string_view
                                            char separator);
 // What is wrong with the spacing field's text, or nothing.
 std::optional<std::string> SpacingProblem(std::string_view text, char separator);
+
+// The most points a calculation takes, the typed ones with those of the boundaries.
+inline constexpr std::size_t kMostPoints = 5000;
+// Too many points: the boundaries' spacing too fine for their length; or nothing.
+std::optional<std::string> PointCountProblem(const AssessmentPlaces& places);
 
 }  // namespace mirtal
