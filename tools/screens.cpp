@@ -142,6 +142,38 @@ void MapShots() {
   form.WithBackgroundBox->setChecked(true);
   Save(&form, QStringLiteral("map-site-background"));
   form.WithBackgroundBox->setChecked(false);
+
+  // The site's sanitary protection zone round it, the housing 300 m to the west, two points
+  // in it and one to the east; the boundary's points every 50 m.
+  form.InputTabs->setCurrentIndex(4);
+  form.AddZoneButton->click();
+  form.AddZoneButton->click();
+  SetCells(form.ZonesGrid, 0, {QStringLiteral("СЗЗ площадки"), QStringLiteral("СЗЗ"),
+                               QStringLiteral("30 40; 510 40; 510 440; 30 440")});
+  SetCells(form.ZonesGrid, 1, {QStringLiteral("Жилой квартал"), QStringLiteral("жилая зона"),
+                               QStringLiteral("-300 140; -190 140; -190 340; -300 340")});
+  const QStringList points[] = {
+      {"Жилой дом 1", "-200", "250", "жилая зона"},
+      {"Школа", "-280", "310", "жилая зона"},
+      {"Т1", "600", "250", "расчётная точка"},
+  };
+  for (const QStringList& point : points) {
+    form.AddPointButton->click();
+    SetCells(form.PointsGrid, form.PointsGrid->rowCount() - 1, point);
+  }
+  CalculateMap(&form);
+  Save(&form, QStringLiteral("map-site-zones"));
+  form.ResultTabs->setCurrentIndex(1);
+  Save(&form, QStringLiteral("map-site-points"));
+  form.ResultTabs->setCurrentIndex(0);
+  while (form.ZonesGrid->rowCount() > 0) {
+    form.ZonesGrid->setCurrentCell(0, 0);
+    form.RemoveZoneButton->click();
+  }
+  while (form.PointsGrid->rowCount() > 0) {
+    form.PointsGrid->setCurrentCell(0, 0);
+    form.RemovePointButton->click();
+  }
   form.InputTabs->setCurrentIndex(0);
 
   // Three stacks of the site: its own and two more.

@@ -365,6 +365,9 @@ QRectF MapPicture::PlanAndSources() const {
     if (s.kind == SourceKind::kArea)
       for (const PlanPoint& p : AreaCorners(s)) r = WithPoint(r, p.x, p.y);
   }
+  for (const MapZone& z : zones)
+    for (const PlanPoint& p : z.vertices) r = WithPoint(r, p.x, p.y);
+  for (const MapPoint& p : points) r = WithPoint(r, p.x, p.y);
   return r;
 }
 
@@ -389,9 +392,6 @@ QRectF MapPicture::Whole() const {
   QRectF r = PlanAndSources();
   if (!extent.isEmpty()) r = r.united(extent);
   if (maximum) r = WithPoint(r, maximum->at.x, maximum->at.y);
-  for (const MapZone& z : zones)
-    for (const PlanPoint& p : z.vertices) r = WithPoint(r, p.x, p.y);
-  for (const MapPoint& p : points) r = WithPoint(r, p.x, p.y);
   return r;
 }
 
@@ -565,9 +565,18 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
   if (layout.maximum)
     name(MapText::kMaximum, picture.maximum->text, *layout.maximum, kMaximumColour,
          {3, 1, 2, 0, 5, 4});
-  for (std::size_t k = 0; k < layout.points.size(); ++k)
-    name(MapText::kPoint, Text(picture.points[layout.pointIndex[k]].name), layout.points[k],
-         kPointNameColour, {0, 1, 2, 3, 4, 5});
+  // The points by their names, but of the boundary's many points only the worst one.
+  std::optional<std::size_t> worst;
+  for (std::size_t k = 0; k < picture.points.size() && k < picture.pointShares.size(); ++k)
+    if (picture.points[k].kind == PointKind::kSzzBoundary &&
+        (!worst || picture.pointShares[k] > picture.pointShares[*worst]))
+      worst = k;
+  for (std::size_t k = 0; k < layout.points.size(); ++k) {
+    const std::size_t point = layout.pointIndex[k];
+    if (picture.points[point].kind == PointKind::kSzzBoundary && point != worst) continue;
+    name(MapText::kPoint, Text(picture.points[point].name), layout.points[k], kPointNameColour,
+         {0, 1, 2, 3, 4, 5});
+  }
   for (; next != order.end(); ++next) levelLabels(*next);
   return layout;
 }

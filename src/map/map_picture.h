@@ -58,7 +58,7 @@ struct MapPicture {
 
   // The plan's own area, x east and y north from its lower left corner.
   QRectF PlanArea() const;
-  // The plan with its sources.
+  // The plan with its sources, its zones and its points.
   QRectF PlanAndSources() const;
   // That with the calculated area.
   QRectF Whole() const;

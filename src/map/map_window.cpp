@@ -960,7 +960,9 @@ void MapWindow::ShowPointResults() {
   grid.setHorizontalHeaderLabels(titles);
   const std::vector<PointResult>& results = outcome_->points;
   const std::size_t fields = outcome_->fields.size();
-  grid.setRowCount(static_cast<int>(results.size() * fields));
+  int rows = 0;
+  for (const PointResult& r : results) rows += static_cast<int>(std::min(fields, r.fields.size()));
+  grid.setRowCount(rows);
   const QString none = QStringLiteral("—");
   int row = 0;
   for (const PointResult& r : results) {
