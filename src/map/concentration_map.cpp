@@ -346,6 +346,7 @@ struct ThreadWorkspace {
   Row<double> ladderCrosswind;  // s2 at each rung and class
   Row<double> scale;            // per channel: the most any source or wind promises
   Row<Candidate> candidates;
+  Row<char> inside;  // per uniform direction: within some source's window
 
   void (*evaluate)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
   void (*aliveSpeeds)(const PreparedScan&, ThreadWorkspace&, int) = nullptr;
@@ -401,7 +402,10 @@ ThreadWorkspace::ThreadWorkspace(const PreparedScan& s) {
       ladderCrosswind[i * s.Classes() + c] = CrosswindBound(s.classSpread[c], TheLadder().t2[i]);
   scale.resize(std::max<std::size_t>(channels, 1));
   candidates.reserve(s.Winds());
+  inside.resize(s.ex.size());
 }
+
+void PlaceLevels(const PreparedScan& s, ThreadWorkspace& w);
 
 // Nodes of a block past the grid's edge repeat its last node, so they meet no new value.
 void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
@@ -417,6 +421,11 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
     w.node[n] = static_cast<std::size_t>(j) * g.nx + i;
     w.real[n] = i0 == i && j0 == j;
   }
+  PlaceLevels(s, w);
+}
+
+// Each node of the block takes its level of every area source by its place.
+void PlaceLevels(const PreparedScan& s, ThreadWorkspace& w) {
   // Each node takes, of every area source, the level its distance from the rectangle asks
   // for; an emitter works at the block when some node takes its level.
   std::fill(w.active.begin(), w.active.end(), 1);
@@ -959,6 +968,23 @@ void StoreBlock(const PreparedScan& s, const ThreadWorkspace& w, double* const* 
   }
 }
 
+// The wind of the scan's index `index` at the point (x, y): where it blows from and its speed.
+void WindOf(const PreparedScan& s, double index, double x, double y, double* direction,
+            double* speed) {
+  const std::size_t speeds = s.speeds.size();
+  const auto at = static_cast<std::size_t>(index);
+  const std::size_t wind = at / speeds;
+  *speed = s.speeds[at % speeds];
+  if (wind < s.angles.size()) {
+    *direction = s.angles[wind];
+  } else {
+    const std::size_t p = wind - s.angles.size();
+    const double dx = x - s.placeX[p];
+    const double dy = y - s.placeY[p];
+    *direction = (dx == 0 && dy == 0) ? 0 : DirectionFrom(dx, dy);
+  }
+}
+
 FieldMaximum MaximumOf(const PreparedScan& s, const BlockMaximum& m) {
   FieldMaximum f;
   f.value = m.value;
@@ -968,18 +994,7 @@ FieldMaximum MaximumOf(const PreparedScan& s, const BlockMaximum& m) {
   const int j = static_cast<int>(m.node / g.nx);
   f.x = g.X(i);
   f.y = g.Y(j);
-  const std::size_t speeds = s.speeds.size();
-  const auto index = static_cast<std::size_t>(m.wind);
-  const std::size_t wind = index / speeds;
-  f.speed = s.speeds[index % speeds];
-  if (wind < s.angles.size()) {
-    f.direction = s.angles[wind];
-  } else {
-    const std::size_t p = wind - s.angles.size();
-    const double dx = f.x - s.placeX[p];
-    const double dy = f.y - s.placeY[p];
-    f.direction = (dx == 0 && dy == 0) ? 0 : DirectionFrom(dx, dy);
-  }
+  WindOf(s, m.wind, f.x, f.y, &f.direction, &f.speed);
   return f;
 }
 
@@ -1112,6 +1127,48 @@ std::vector<std::uint32_t> BlockOrder(const PreparedScan& s) {
   return order;
 }
 
+// Runs `body(w, k)` for every k below `count` on `threads` threads (the caller's among them),
+// each with a workspace of its own, until `stop` is set or a body returns false; a failure
+// in any stops the others and is passed on.
+template <class Body>
+void OnThreads(const PreparedScan& s, unsigned threads, std::size_t count, int vectorWidth,
+               const std::atomic<bool>& stop, Body&& body) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const Evaluator evaluate = EvaluatorFor(vectorWidth);
+  auto work = [&] {
+    try {
+      ThreadWorkspace w(s);
+      w.evaluate = evaluate.evaluate;
+      w.aliveSpeeds = evaluate.aliveSpeeds;
+      ClearFaultFlags();
+      for (;;) {
+        if (stop.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
+          return;
+        const std::size_t k = next.fetch_add(1);
+        if (k >= count || !body(w, k)) return;
+      }
+    } catch (...) {
+      const std::lock_guard lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(count)));
+  std::vector<std::thread> helpers;
+  helpers.reserve(n - 1);
+  try {
+    for (unsigned t = 1; t < n; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for only take longer.
+  }
+  if (count > 0) work();
+  for (std::thread& t : helpers) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 // Works the scan into `fields` (one array of grid.Nodes() per channel, every node of which it
 // writes) on `threads` threads; each channel's highest node with its wind, or nothing when
 // cancelled.
@@ -1125,52 +1182,18 @@ std::optional<std::vector<FieldMaximum>> Scan(const PreparedScan& s, unsigned th
   MapProgress& p = progress ? *progress : own;
   p.total = blocks;
   p.done = 0;
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  const Evaluator evaluate = EvaluatorFor(options.vectorWidth);
   const std::vector<std::uint32_t> order = BlockOrder(s);
-
-  auto work = [&] {
-    try {
-      ThreadWorkspace w(s);
-      w.evaluate = evaluate.evaluate;
-      w.aliveSpeeds = evaluate.aliveSpeeds;
-      Row<char> inside(s.ex.size());
-      ClearFaultFlags();
-      for (;;) {
-        if (p.cancel.load(std::memory_order_relaxed) || failed.load(std::memory_order_relaxed))
-          return;
-        const std::size_t k = next.fetch_add(1);
-        if (k >= blocks) return;
-        const std::size_t b = order[k];
-        const int bi = static_cast<int>(b % s.blocksX);
-        const int bj = static_cast<int>(b / s.blocksX);
-        if (!ScanBlock(s, w, bi, bj, p.cancel, inside)) return;
-        RaiseFaultFlags();
-        StoreBlock(s, w, fields.data(), &maxima[b * channels]);
-        p.done.fetch_add(1);
-      }
-    } catch (...) {
-      const std::lock_guard lock(failureLock);
-      if (!failure) failure = std::current_exception();
-      failed = true;
-    }
-  };
-
-  const unsigned n = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(blocks)));
-  std::vector<std::thread> helpers;
-  helpers.reserve(n - 1);
-  try {
-    for (unsigned t = 1; t < n; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for only take longer.
-  }
-  if (blocks > 0) work();
-  for (std::thread& t : helpers) t.join();
-
-  if (failure) std::rethrow_exception(failure);
+  OnThreads(s, threads, blocks, options.vectorWidth, p.cancel,
+            [&](ThreadWorkspace& w, std::size_t k) {
+              const std::size_t b = order[k];
+              const int bi = static_cast<int>(b % s.blocksX);
+              const int bj = static_cast<int>(b / s.blocksX);
+              if (!ScanBlock(s, w, bi, bj, p.cancel, w.inside)) return false;
+              RaiseFaultFlags();
+              StoreBlock(s, w, fields.data(), &maxima[b * channels]);
+              p.done.fetch_add(1);
+              return true;
+            });
   if (p.cancel.load()) return std::nullopt;
   std::vector<FieldMaximum> top(channels);
   for (std::size_t c = 0; c < channels && blocks > 0; ++c) {
@@ -1231,6 +1254,120 @@ SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads, MapProgr
     }
   }
   return map;
+}
+
+namespace {
+
+// Points in blocks of this many, fewer where that leaves too few blocks for the threads;
+// every vector width divides each.
+constexpr int kPointBlocks[] = {64, 32, 16, 8};
+
+// The sources' parts of point `i`'s figures: for each wind giving some field its figure, that
+// wind worked at its speed alone with every lane at the point, each emitter's G read back.
+void PartsAt(const PreparedScan& s, ThreadWorkspace& w, PlanPoint at, PointFigures& f,
+             const std::vector<double>& windIndex) {
+  const std::size_t speeds = s.speeds.size();
+  const std::size_t channels = s.channels.size();
+  std::vector<char> done(channels, 0);
+  for (std::size_t c = 0; c < channels; ++c) {
+    if (done[c] || !(f.value[c] > 0)) continue;
+    const double index = windIndex[c];
+    for (int n = 0; n < s.blockNodes; ++n) {
+      w.X.set(n, at.x);
+      w.Y.set(n, at.y);
+    }
+    PlaceLevels(s, w);
+    const auto whole = static_cast<std::size_t>(index);
+    const std::size_t u = whole % speeds;
+    w.alive.assign(1, static_cast<int>(u));
+    for (std::size_t k = 0; k < channels; ++k) w.best[k].fill(0);
+    EvaluateWind(s, w, static_cast<int>(whole / speeds));
+    for (std::size_t k = c; k < channels; ++k) {
+      if (done[k] || windIndex[k] != index) continue;
+      done[k] = 1;
+      for (const ScanTerm& t : s.channels[k].terms) {
+        if (!w.active[t.emitter]) continue;
+        const double G = w.G[w.slotOf[t.emitter] * speeds].d[0];
+        for (std::size_t q = t.firstPart; q < t.firstPart + t.parts; ++q)
+          f.parts[k][s.parts[q].source] += s.partCoefficients[s.parts[q].coefficients + u] * G;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<PointFigures> ComputePointFigures(const SiteMapRequest& request,
+                                              std::span<const PlanPoint> points,
+                                              unsigned threads) {
+  PreparedScan s = Prepared(request, {MapScan::kFull});
+  const std::size_t channels = s.channels.size();
+  std::vector<PointFigures> figures(points.size());
+  for (PointFigures& f : figures) {
+    f.value.assign(channels, 0.0);
+    f.direction.assign(channels, 0.0);
+    f.speed.assign(channels, 0.0);
+    f.parts.assign(channels, std::vector<double>(request.sources.size(), 0.0));
+  }
+  if (points.empty()) return figures;
+  for (const int side : kPointBlocks) {
+    s.blockNodes = side;
+    if (points.size() >= static_cast<std::size_t>(side) * std::max(1u, threads)) break;
+  }
+  const std::size_t B = static_cast<std::size_t>(s.blockNodes);
+  // Points that take the same level of every area share blocks, so that each block works
+  // only the cells its points take.
+  std::vector<std::size_t> order(points.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (!s.areas.empty()) {
+    ThreadWorkspace w(s);
+    std::vector<std::vector<int>> levels(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      for (int n = 0; n < s.blockNodes; ++n) {
+        w.X.set(n, points[i].x);
+        w.Y.set(n, points[i].y);
+      }
+      PlaceLevels(s, w);
+      for (std::size_t a = 0; a < s.areas.size(); ++a) levels[i].push_back(w.level[a * kBlockNodes]);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
+  }
+  const std::size_t blocks = (points.size() + B - 1) / B;
+  const std::atomic<bool> never{false};
+  OnThreads(s, threads, blocks, 0, never, [&](ThreadWorkspace& w, std::size_t k) {
+    const std::size_t first = k * B;
+    const std::size_t count = std::min(B, points.size() - first);
+    for (std::size_t n = 0; n < B; ++n) {
+      const PlanPoint at = points[order[first + std::min(n, count - 1)]];
+      w.X.set(static_cast<int>(n), at.x);
+      w.Y.set(static_cast<int>(n), at.y);
+    }
+    PlaceLevels(s, w);
+    for (std::size_t c = 0; c < channels; ++c) {
+      w.best[c].fill(0);
+      w.bestWind[c].fill(0);
+    }
+    std::fill(w.upwind.begin(), w.upwind.end(), 0);
+    std::fill(w.live.begin(), w.live.end(), 1);
+    AllSpeeds(s, w);
+    for (int wind = 0; wind < static_cast<int>(s.Winds()); ++wind) EvaluateWind(s, w, wind);
+    std::vector<std::vector<double>> windIndex(count, std::vector<double>(channels));
+    for (std::size_t n = 0; n < count; ++n) {
+      const std::size_t i = order[first + n];
+      PointFigures& f = figures[i];
+      for (std::size_t c = 0; c < channels; ++c) {
+        f.value[c] = w.best[c].get(static_cast<int>(n));
+        windIndex[n][c] = w.bestWind[c].get(static_cast<int>(n));
+        WindOf(s, windIndex[n][c], points[i].x, points[i].y, &f.direction[c], &f.speed[c]);
+      }
+    }
+    for (std::size_t n = 0; n < count; ++n)
+      PartsAt(s, w, points[order[first + n]], figures[order[first + n]], windIndex[n]);
+    RaiseFaultFlags();
+    return true;
+  });
+  return figures;
 }
 
 SiteSource HotSiteSource(const MapSource& source, int pollutant) {

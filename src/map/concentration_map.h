@@ -9,6 +9,7 @@
 
 #include "map/map_grid.h"
 #include "map/map_model.h"
+#include "map/plan.h"
 #include "map/plumes.h"
 
 namespace mirtal {
@@ -43,6 +44,26 @@ std::optional<std::string> SiteMapProblem(const SiteMapRequest& request);
 // returns with `cancelled` set.
 SiteMap ComputeSiteMap(const SiteMapRequest& request, unsigned threads,
                        MapProgress* progress = nullptr, const MapScanOptions& options = {});
+
+// One point's figures of every field of a map, in the order of its fields (the pollutants by
+// their numbers, then the groups): each the largest over the map's winds and speeds, with
+// the first of them that gives it, and each source's own part at that wind.
+struct PointFigures {
+  std::vector<double> value;  // mg/m³; a group's is a share of the ПДК
+  std::vector<double> direction;  // degrees the wind blows from
+  std::vector<double> speed;      // m/s
+  // Per field, per source of the request: its c (a group's: the sum of its members' c / ПДК)
+  // at that wind and speed. They add up to `value` to within the rounding of the merged
+  // sources' sums.
+  std::vector<std::vector<double>> parts;
+};
+
+// The figures at arbitrary points of the plan by the full scan of ComputeSiteMap over the
+// same winds and speeds, on `threads` threads: at a node of the grid, the node's figure and
+// wind to the bit; a point off the grid is worked all the same. Fails as ComputeSiteMap does.
+std::vector<PointFigures> ComputePointFigures(const SiteMapRequest& request,
+                                              std::span<const PlanPoint> points,
+                                              unsigned threads);
 
 // One pollutant's field of hot point sources, as the window asks for it until it calculates
 // the whole site.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fault.h"
 #include "map/map_inputs.h"
 
 namespace mirtal {
@@ -176,14 +177,47 @@ std::vector<ZoneVerdict> Verdicts(const std::vector<PointResult>& results) {
 std::vector<PointResult> ComputePointResults(const SiteMapRequest& request, const SiteMap& map,
                                              const std::vector<MapPoint>& points,
                                              unsigned threads) {
-  (void)request;
-  (void)threads;
-  std::vector<PointResult> results;
+  std::vector<PlanPoint> at;
+  for (const MapPoint& p : points) at.push_back({p.x, p.y});
+  const std::vector<PointFigures> figures = ComputePointFigures(request, at, threads);
   const MapGrid& g = map.grid;
-  for (const MapPoint& p : points) {
-    PointResult r{p, !(p.x >= g.X(0) && p.x <= g.X(g.nx - 1) && p.y >= g.Y(0) &&
-                       p.y <= g.Y(g.ny - 1)),
-                  {}};
+  std::vector<PointResult> results;
+  results.reserve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const MapPoint& p = points[i];
+    const PointFigures& f = figures[i];
+    PointResult r;
+    r.point = p;
+    r.outsideGrid = !(g.nx > 0 && g.ny > 0 && p.x >= g.X(0) && p.x <= g.X(g.nx - 1) &&
+                      p.y >= g.Y(0) && p.y <= g.Y(g.ny - 1));
+    for (std::size_t c = 0; c < f.value.size(); ++c) {
+      PointFigure figure;
+      const CheckedDouble value = f.value[c];
+      figure.value = f.value[c];
+      if (c < map.pollutants.size()) {
+        const PollutantField& field = map.pollutants[c];
+        const CheckedDouble pdk = field.pdk;
+        figure.valueWithBackground = (value + CheckedDouble(field.background)).value();
+        figure.share = (value / pdk).value();
+        figure.shareWithBackground = (CheckedDouble(figure.valueWithBackground) / pdk).value();
+      } else {
+        const GroupField& field = map.groups[c - map.pollutants.size()];
+        figure.valueWithBackground = (value + CheckedDouble(field.backgroundShare)).value();
+        figure.share = figure.value;
+        figure.shareWithBackground = figure.valueWithBackground;
+      }
+      figure.direction = f.direction[c];
+      figure.speed = f.speed[c];
+      for (std::size_t k = 0; k < f.parts[c].size(); ++k) {
+        const double part = f.parts[c][k];
+        if (!(part > 0)) continue;
+        figure.sources.push_back(
+            {k, part, (CheckedDouble(part) / value * CheckedDouble(100)).value()});
+      }
+      std::stable_sort(figure.sources.begin(), figure.sources.end(),
+                       [](const SourceShare& a, const SourceShare& b) { return a.value > b.value; });
+      r.fields.push_back(std::move(figure));
+    }
     results.push_back(std::move(r));
   }
   return results;

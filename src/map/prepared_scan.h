@@ -52,6 +52,16 @@ struct ScanEmitter {
 struct ScanTerm {
   std::size_t emitter = 0;
   std::size_t coefficients = 0;  // into PreparedScan::coefficients, one per speed
+  // The sources merged into it, each with its own coefficients: PreparedScan::parts from
+  // firstPart on.
+  std::size_t firstPart = 0;
+  std::size_t parts = 0;
+};
+
+// One source's own share of a term: its coefficients r·Cm at each speed, as if alone.
+struct ScanPart {
+  std::size_t source = 0;        // its place in the request's sources
+  std::size_t coefficients = 0;  // into PreparedScan::partCoefficients, one per speed
 };
 
 // What one field (a pollutant or a group) is made of, in the order of its terms.
@@ -100,6 +110,8 @@ struct PreparedScan {
   std::vector<ScanEmitter> emitters;
   std::vector<double> cellX, cellY;
   std::vector<double> coefficients;
+  std::vector<ScanPart> parts;
+  std::vector<double> partCoefficients;
   std::vector<ScanChannel> channels;
   std::vector<ScanBound> bounds;
   std::vector<ScanArea> areas;

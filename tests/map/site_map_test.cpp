@@ -18,6 +18,7 @@
 #include "store/ini_file.h"
 #include "support/gtest_extra.h"
 #include "map_test_grid.h"
+#include "map_test_sites.h"
 #include "support/shipped_reference.h"
 
 namespace mirtal {
@@ -67,21 +68,8 @@ SiteSource Area(double X, double Y, double length, double width, double rotation
   return s;
 }
 
-PollutantValues ShippedPdk() {
-  PollutantValues pdk;
-  for (int p = 1; p <= kPollutantCount; ++p) pdk[p] = TextToNumber(test::kShippedPdk[p - 1], ',');
-  return pdk;
-}
-
-// The 18 sources of the typical pass at the plan's star, with the shipped presets.
-std::vector<SiteSource> TypicalPass() {
-  const IniFile table(std::filesystem::path(MIRTAL_SOURCE_DIR) / "data" / "tivro.ini");
-  const auto inputs = ShippedPresetInputs(table);
-  std::vector<PollutantValues> emissions;
-  for (std::uint32_t i = 0; i < inputs.size(); ++i)
-    emissions.push_back(SourceSecondEmissions(i, inputs[i]));
-  return PassSources(emissions, {}, {262.5, 238.5});
-}
+using test::ShippedPdk;
+using test::TypicalPass;
 
 // The figures of expected_sources.py.
 
