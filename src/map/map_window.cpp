@@ -503,10 +503,8 @@ std::optional<std::string> MapWindow::PlacesCellProblem(const Typed& typed) cons
       problem = ZoneCellProblem(row, c, Utf8(CellText(ZonesGrid, row, c, typed)), separator);
   if (!problem) problem = SpacingProblem(Utf8(SpacingEdit->text()), separator);
   if (problem) return problem;
-  // Then each zone as a polygon, and the count of the points it makes.
-  const AssessmentPlaces places = PlacesRead(typed);
-  if ((problem = PlacesProblem(places))) return problem;
-  return PointCountProblem(places);
+  // Then each zone as a polygon, and the count of the points the boundaries make.
+  return PlacesProblem(PlacesRead(typed));
 }
 
 AssessmentPlaces MapWindow::PlacesRead(const Typed& typed) const {

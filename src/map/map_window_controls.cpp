@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QShortcut>
 
 #include <algorithm>
@@ -139,6 +140,23 @@ QString SelectionText(const QTableWidget& grid) {
   }
   return lines.join(u'\n') + u'\n';
 }
+
+// Ctrl+C on a table copies its selection as text, in place of the view's current cell alone.
+class CopyFilter final : public QObject {
+ public:
+  explicit CopyFilter(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != grid_ || event->type() != QEvent::KeyPress ||
+        !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+      return false;
+    Guarded([&] { QGuiApplication::clipboard()->setText(SelectionText(*grid_)); });
+    return true;
+  }
+
+ private:
+  QTableWidget* grid_;
+};
 
 QLabel* Note(const QString& text, QWidget* parent, const char* name) {
   auto* note = new QLabel(text, parent);
@@ -474,11 +492,7 @@ void MapWindow::BuildResults() {
   PointResultsGrid->verticalHeader()->setDefaultSectionSize(20);
   PointResultsGrid->setToolTip(
       QStringLiteral("Щелчок по заголовку сортирует; Ctrl+C копирует выделенное"));
-  auto* copy = new QShortcut(QKeySequence::Copy, PointResultsGrid);
-  copy->setContext(Qt::WidgetWithChildrenShortcut);
-  connect(copy, &QShortcut::activated, this, [this] {
-    Guarded([&] { QGuiApplication::clipboard()->setText(SelectionText(*PointResultsGrid)); });
-  });
+  PointResultsGrid->installEventFilter(new CopyFilter(PointResultsGrid));
   VerdictGrid = new TStringGrid(this);
   VerdictGrid->setObjectName(QStringLiteral("VerdictGrid"));
   VerdictGrid->setToolTip(QStringLiteral("Вывод по СЗЗ и жилой зоне; Ctrl+C копирует таблицу"));

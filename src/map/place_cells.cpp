@@ -1,7 +1,5 @@
 #include "map/place_cells.h"
 
-#include <cmath>
-
 #include "core/numbers.h"
 #include "map/map_inputs.h"
 
@@ -119,23 +117,6 @@ std::optional<std::string> SpacingProblem(std::string_view text, char separator)
     return field + ": должен быть от " + NumberText(kLeastSpacing, separator) + " до " +
            NumberText(kMostSpacing, separator) + " м.";
   return std::nullopt;
-}
-
-std::optional<std::string> PointCountProblem(const AssessmentPlaces& places) {
-  // The boundaries' length over the spacing, before any point is made.
-  double count = static_cast<double>(places.points.size());
-  for (const MapZone& z : places.zones) {
-    if (z.kind != ZoneKind::kSzz) continue;
-    count += static_cast<double>(z.vertices.size());
-    for (std::size_t k = 0; k < z.vertices.size(); ++k) {
-      const PlanPoint& a = z.vertices[k];
-      const PlanPoint& b = z.vertices[(k + 1) % z.vertices.size()];
-      count += std::hypot(b.x - a.x, b.y - a.y) / places.boundarySpacing;
-    }
-  }
-  if (count <= static_cast<double>(kMostPoints)) return std::nullopt;
-  return "Расчётных точек получается " + NumberText(std::floor(count), ',') + ", а допускается не более " +
-         std::to_string(kMostPoints) + ": увеличьте шаг точек на границе СЗЗ.";
 }
 
 }  // namespace mirtal

@@ -51,9 +51,4 @@ std::optional<std::string> ZoneCellProblem(int row, int column, std::string_view
 // What is wrong with the spacing field's text, or nothing.
 std::optional<std::string> SpacingProblem(std::string_view text, char separator);
 
-// The most points a calculation takes, the typed ones with those of the boundaries.
-inline constexpr std::size_t kMostPoints = 5000;
-// Too many points: the boundaries' spacing too fine for their length; or nothing.
-std::optional<std::string> PointCountProblem(const AssessmentPlaces& places);
-
 }  // namespace mirtal
