@@ -3,6 +3,7 @@
 // 1, 4 (a figure longer than its box), 7, 13 and 17, the hazard category, the concentration after a calculation, the
 // risk and its diagram, the damage and the summary.
 #include <QApplication>
+#include <QSplitter>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
 #include "map/map_window.h"
+#include "map/report_dialog.h"
 #include "platform/errors.h"
 #include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
@@ -164,7 +166,17 @@ void MapShots() {
   CalculateMap(&form);
   Save(&form, QStringLiteral("map-site-zones"));
   form.ResultTabs->setCurrentIndex(1);
+  form.findChild<QSplitter*>(QStringLiteral("MapSplitter"))->setSizes({330, 330});
   Save(&form, QStringLiteral("map-site-points"));
+  // The site's report beside the pictures, for its pages to be looked at.
+  mirtal::SetReportAsker([](mirtal::ReportDialog& dialog) {
+    dialog.OrganisationEdit->setText(QStringLiteral("ООО «ЭкоПроект»"));
+    dialog.AuthorEdit->setText(QStringLiteral("инженер-эколог И. И. Петров"));
+    dialog.FolderEdit->setText(g_out);
+    return true;
+  });
+  form.ReportButton->click();
+  mirtal::SetReportAsker({});
   form.ResultTabs->setCurrentIndex(0);
   while (form.ZonesGrid->rowCount() > 0) {
     form.ZonesGrid->setCurrentCell(0, 0);

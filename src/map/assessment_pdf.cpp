@@ -321,8 +321,13 @@ void MapPage(Pages& pages, const AssessmentReport& report, const QImage& plan, s
   const QRectF room = pages.Room();
   const QRectF area(room.left(), y, room.width(), room.bottom() - y);
   const MapPicture picture = FieldPicture(report, plan, field, f);
+  // The site with its zones and points and a margin round them, where the assessment lies;
+  // the lines of the calculated area beyond it are left to the map's own export.
+  const QRectF site = picture.PlanAndSources();
+  const double margin = std::max(site.width(), site.height()) * 0.15;
   const MapPlacement placement =
-      FitPlacement(area, picture.Whole(), pages.Pixel(), ReportFont(8), &pages.pdf());
+      FitPlacement(area, site.adjusted(-margin, -margin, margin, margin), pages.Pixel(),
+                   ReportFont(8), &pages.pdf());
   DrawMap(pages.painter(), picture, placement);
 }
 

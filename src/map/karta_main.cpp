@@ -9,6 +9,8 @@
 
 #include "map/assessment_pdf.h"
 #include "map/karta_command.h"
+#include "platform/program_folder.h"
+#include "store/ini_file.h"
 
 namespace {
 
@@ -22,6 +24,9 @@ int Run(const std::vector<std::string>& args) {
   char name[] = "mirtal-karta";
   char* argv[] = {name, nullptr};
   const QGuiApplication application(argc, argv);
+  // The Windows edition's faces beside the program, which the PDF is written in.
+  mirtal::SetProgramFolder(mirtal::ExecutableFolder());
+  mirtal::RegisterShippedFonts();
   return mirtal::RunKarta(args, std::cout, std::cerr,
                           [](const std::filesystem::path& path, const mirtal::AssessmentReport& r) {
                             mirtal::WriteAssessmentPdf(path, r);
