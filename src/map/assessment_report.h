@@ -40,8 +40,16 @@ AssessmentReport MakeAssessmentReport(const MapSettings& settings, const SiteMap
                                       unsigned threads);
 
 // The points' table as CSV in the map's conventions: UTF-8 with its byte order mark, ";"
-// between fields, decimal commas, CRLF.
+// between fields, every figure in the number text with a decimal comma, CRLF; a text with
+// ";", a quote or a line end in quotes.
 std::string PointsCsv(const AssessmentReport& report);
+
+// A table as CSV in the same conventions, its header the columns' names with their units.
+std::string TableCsv(const ReportTable& table);
+
+// The verdict in lines the command prints: the zone, the field, its largest share of the ПДК
+// with background, the point, and whether it is within 1 ПДК.
+std::vector<std::string> VerdictLines(const AssessmentReport& report);
 
 // What writes the PDF; the program's is made with Qt, which this library does not link.
 using ReportPdfWriter =

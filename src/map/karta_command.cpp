@@ -1,5 +1,6 @@
 #include "map/karta_command.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@ namespace mirtal {
 
 const char* const kKartaUsage =
     "Использование: mirtal-karta <файл настроек> [--out <папка>] [--store <файл>]\n"
+    "                            [--report <папка>]\n"
     "\n"
     "Рассчитывает карту приземных концентраций без окна программы: поле каждого вещества,\n"
     "у которого есть выброс, и каждой группы суммации, как кнопка «Рассчитать» окна карты.\n"
@@ -25,16 +27,21 @@ const char* const kKartaUsage =
     "  --out <папка>     куда записать файлы CSV; по умолчанию — папка файла настроек\n"
     "  --store <файл>    файл ridazoVI.ini с названиями веществ и ПДК; по умолчанию —\n"
     "                    ridazoVI.ini рядом с файлом настроек\n"
+    "  --report <папка>  ещё и отчёт: концентрации в расчётных точках и на границе СЗЗ,\n"
+    "                    вклады источников и заключение — <имя файла настроек>.pdf,\n"
+    "                    .xlsx и -tochki.csv в этой папке\n"
     "  --help            эта справка\n"
     "\n"
     "Для каждого вещества пишет <имя файла настроек>-<номер вещества>.csv, для каждой\n"
     "группы — <имя файла настроек>-gruppa-<номер группы>.csv, в том же виде, что и экспорт\n"
     "CSV окна карты, и печатает по строке на каждое: название, максимум в мг/м³ и в долях\n"
     "ПДК без фона и с фоном, точку максимума, направление и скорость ветра, имя файла.\n"
+    "С --report печатает и заключение: для границы СЗЗ и для жилой зоны по каждому\n"
+    "веществу и группе — наибольшую долю ПДК с фоном, ее точку и не больше ли она 1 ПДК.\n"
     "\n"
     "Код выхода: 0 — карта рассчитана и записана; 1 — файл настроек или ridazoVI.ini\n"
-    "неверен или файл не записан (тогда ни одного файла CSV не остаётся); 2 — неверные\n"
-    "аргументы.\n";
+    "неверен или файл не записан (тогда ни одного файла CSV и отчёта не остаётся);\n"
+    "2 — неверные аргументы.\n";
 
 namespace {
 
@@ -44,6 +51,7 @@ struct Arguments {
   fs::path settings;
   std::optional<fs::path> out;
   std::optional<fs::path> store;
+  std::optional<fs::path> report;
 };
 
 // The arguments, or a failure saying what is wrong with them.
@@ -52,9 +60,9 @@ Arguments Parse(const std::vector<std::string>& args) {
   bool named = false;
   for (std::size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
-    if (arg == "--out" || arg == "--store") {
+    if (arg == "--out" || arg == "--store" || arg == "--report") {
       if (k + 1 >= args.size()) throw Error("После " + arg + " нужен путь.");
-      (arg == "--out" ? a.out : a.store) = PathFromUtf8(args[++k]);
+      (arg == "--out" ? a.out : arg == "--store" ? a.store : a.report) = PathFromUtf8(args[++k]);
     } else if (arg.starts_with("--")) {
       throw Error("Неизвестный ключ " + arg + ".");
     } else if (named) {
@@ -72,11 +80,24 @@ Arguments Parse(const std::vector<std::string>& args) {
 // a program under another regional setting wrote.
 constexpr const char* kSeparators = ",.";
 
+// Today's date as the report's title page gives it: "25.12.2026".
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[16];
+  std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+  return text;
+}
+
 }  // namespace
 
 int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              const ReportPdfWriter& pdf) {
-  (void)pdf;
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       out << kKartaUsage;
@@ -89,6 +110,11 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
   } catch (const Error& e) {
     err << "mirtal-karta: " << e.what() << "\n\n" << kKartaUsage;
     return 2;
+  }
+  if (a.report && !pdf) {
+    err << "mirtal-karta: эта сборка команды не пишет PDF, поэтому отчёт (--report) не "
+           "записан; ни одного файла не создано.\n";
+    return 1;
   }
   // The messages of the map write their figures as the window does under a Russian setting.
   const char before = DecimalSeparator();
@@ -112,7 +138,14 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const MapSettings settings = ReadMapSettingsStrictly(
         a.settings, ProgramDefaults(kPlanWidth, kPlanHeight, second), second, store);
     const SiteMapRequest request = SettingsRequest(settings, store, ',');
-    const SiteMap map = ComputeSiteMap(request, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const SiteMap map = ComputeSiteMap(request, threads);
+    std::optional<AssessmentReport> report;
+    if (a.report) {
+      if (const auto problem = PlacesProblem(settings.places)) throw Error(*problem);
+      report = MakeAssessmentReport(settings, request, map, store, settings.report, Today(),
+                                    threads);
+    }
 
     // Every figure is worked out before the first file is written.
     const std::string stem = PathUtf8(a.settings.stem());
@@ -132,6 +165,11 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
       file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       file.close();
       if (!file) throw Error("Unable to write to " + PathUtf8(fs::absolute(path, ec)));
+    }
+    if (report) {
+      fs::create_directories(*a.report, ec);
+      WriteAssessmentReport(*a.report, stem, *report, pdf);
+      for (const std::string& line : VerdictLines(*report)) lines.push_back(line);
     }
     for (const std::string& line : lines) out << line << '\n';
     out.flush();

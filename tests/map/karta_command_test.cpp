@@ -10,6 +10,7 @@
 
 #include "core/file.h"
 #include "core/numbers.h"
+#include "map/assessment_report.h"
 #include "map/map_calculation.h"
 #include "support/file_bytes.h"
 #include "support/temporary_store.h"
@@ -160,6 +161,87 @@ TEST_F(KartaCommand, ARefusedWriteLeavesNoFile) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(Files(out), std::vector<std::string>{"variant-6.csv"});
   EXPECT_TRUE(fs::is_directory(out / "variant-6.csv"));
+}
+
+// A PDF writer that writes a file of the report's date, standing for the program's.
+void FakePdf(const fs::path& path, const AssessmentReport& report) {
+  test::PutFileBytes(path, "%PDF " + report.date);
+}
+
+// One stack emitting one pollutant under one wind, two points: one at a node, named with the
+// separator, and one off the grid.
+constexpr const char* kPointsSettings =
+    "[Plan]\r\nScale=1\r\nStarX=262\r\nStarY=218\r\n"
+    "[Map]\r\nStep=25\r\nLevels=0,5; 1\r\nDirection=200\r\nSpeed=1,5\r\n"
+    "[Background]\r\n1=0,05\r\n"
+    "[Sources]\r\nCount=1\r\n"
+    "[Source 1]\r\nName=\xD2\xF0\xF3\xE1\xE0\r\nX=262,5\r\nY=238,5\r\nM1=0,2\r\n"
+    "[Points]\r\nCount=2\r\n"
+    "[Point 1]\r\nName=\xC4\xEE\xEC; \xEA\xEE\xF0\xEF\xF3\xF1 2\r\nKind=\xE6\xE8\xEB\xE0\xFF \xE7\xEE\xED\xE0\r\n"
+    "X=300\r\nY=325\r\n"
+    "[Point 2]\r\nName=\xC4\xE0\xEB\xE5\xEA\xEE\r\nX=300\r\nY=-3000\r\n";
+
+// --report: the three files beside the CSVs, the verdict printed, and the points' CSV of
+// the node's figure at the one wind, byte for byte.
+TEST_F(KartaCommand, TheReportWritesThePointsAndTheVerdict) {
+  test::PutFileBytes(settings_, kPointsSettings);
+  const fs::path report = folder_.Folder() / "отчёт";
+  const std::vector<std::string> args = {PathUtf8(settings_), "--report", PathUtf8(report)};
+  EXPECT_EQ(RunKarta(args, out_, err_, FakePdf), 0) << err_.str();
+  EXPECT_EQ(Files(report), (std::vector<std::string>{"variant-tochki.csv", "variant.pdf",
+                                                     "variant.xlsx"}));
+  EXPECT_TRUE(test::FileBytes(report / "variant.pdf").starts_with("%PDF "));
+  // The figure of the node at (300, 325), downwind, of the same map.
+  const StorePollutants store = ReadStorePollutants(IniFile(folder_.Path()), ",");
+  const MapSettings settings = ReadMapSettingsStrictly(
+      settings_, ProgramDefaults(kPlanWidth, kPlanHeight, {}), {}, store);
+  const SiteMapRequest request = SettingsRequest(settings, store, ',');
+  const SiteMap map = ComputeSiteMap(request, 2);
+  const MapGrid& g = map.grid;
+  const std::size_t node =
+      static_cast<std::size_t>(325 / 25 - g.j0) * g.nx + static_cast<std::size_t>(300 / 25 - g.i0);
+  const double c = map.pollutants[0].c[node];
+  ASSERT_GT(c, 0);
+  const auto n = [](double v) { return NumberText(v, ','); };
+  const double pdk = map.pollutants[0].pdk;
+  std::string tail;
+  for (int k = 0; k < 4; ++k) tail += ";";
+  const std::string expected =
+      "\xEF\xBB\xBF\xD0\xA2\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0;"  // Точка
+      "Вид;X, м;Y, м;Вне сетки;Вещество или группа;C, мг/м³;Доля ПДК без фона;"
+      "Доля ПДК с фоном;Направление ветра, °;Скорость ветра, м/с;Источник 1, №;Вклад 1, %;"
+      "Источник 2, №;Вклад 2, %;Источник 3, №;Вклад 3, %;Источник 4, №;Вклад 4, %;"
+      "Источник 5, №;Вклад 5, %;Остальные, %\r\n"
+      "\"Дом; корпус 2\";жилая зона;300;325;;пыль гипсовая;" + n(c) + ";" + n(c / pdk) + ";" +
+      n((c + 0.05) / pdk) + ";200;1,5;1;100;;;;;;;;;\r\n"
+      "Далеко;расчётная точка;300;-3000;да;пыль гипсовая;0;0;" + n(0.05 / pdk) +
+      ";200;1,5;;;;;;;;;;;\r\n";
+  EXPECT_EQ(test::FileBytes(report / "variant-tochki.csv"), expected);
+  EXPECT_NE(out_.str().find("\nжилая зона; пыль гипсовая; наибольшая доля ПДК с фоном " +
+                            n((c + 0.05) / pdk) +
+                            " в точке «Дом; корпус 2» (x = 300 м, y = 325 м); больше 1 ПДК\n"),
+            std::string::npos)
+      << out_.str();
+}
+
+// Without a PDF writer --report writes nothing at all; a report folder that cannot be written
+// leaves neither the report nor the CSVs.
+TEST_F(KartaCommand, AReportThatCannotBeWrittenLeavesNoFile) {
+  test::PutFileBytes(settings_, kPointsSettings);
+  const fs::path out = folder_.Folder() / "out";
+  EXPECT_EQ(Run({PathUtf8(settings_), "--out", PathUtf8(out), "--report", PathUtf8(out)}), 1);
+  EXPECT_EQ(err_.str(), "mirtal-karta: эта сборка команды не пишет PDF, поэтому отчёт (--report) "
+                        "не записан; ни одного файла не создано.\n");
+  EXPECT_FALSE(fs::exists(out));
+  const fs::path file = folder_.Folder() / "a file";
+  test::PutFileBytes(file, "x");
+  EXPECT_EQ(RunKarta({PathUtf8(settings_), "--out", PathUtf8(out), "--report", PathUtf8(file)},
+                     out_, err_, FakePdf),
+            1);
+  EXPECT_TRUE(err_.str().ends_with("mirtal-karta: Unable to write to " + PathUtf8(file) + ".\n"))
+      << err_.str();
+  EXPECT_TRUE(Files(out).empty());
+  EXPECT_EQ(test::FileBytes(file), "x");
 }
 
 // The form with shares is read as the window reads it, with the store's second emissions.

@@ -48,7 +48,7 @@ bool Same(const MapSettings& a, const MapSettings& b) {
   for (std::size_t k = 0; k < x.groups.size(); ++k)
     if (x.groups[k].name != y.groups[k].name || x.groups[k].members != y.groups[k].members)
       return false;
-  return true;
+  return a.places == b.places && a.report == b.report;
 }
 
 // The site's stack of a sheet of emissions: "Sec" 1 to 8 of the typical pass.
@@ -92,6 +92,12 @@ MapSettings ThreeSources() {
   m.request.background[1] = 0.05;
   m.request.background[3] = 0.012;
   m.request.groups = {{"Пыли", {1, 6}}, {"Азот; углерод", {3, 2}}};
+  m.places.points = {{"Школа", -280.5, 210, PointKind::kResidential},
+                     {"Проходная", 250, 40.25, PointKind::kCalculation}};
+  m.places.zones = {{"СЗЗ", ZoneKind::kSzz, {{100, 100}, {420, 100}, {420, 380}, {100, 380}}},
+                    {"Посёлок", ZoneKind::kResidential, {{-300, 150}, {-250, 150}, {-275, 260}}}};
+  m.places.boundarySpacing = 25;
+  m.report = {"Жилой дом; корпус 2", "г. Тверь, ул. Новая, 5", "ООО «Эко»", "Иванова А. А."};
   return m;
 }
 
@@ -152,7 +158,12 @@ TEST(MapSettingsFile, KeepsEverySettingInWindows1251WithCrLf) {
         "Rotation=0\r\nM2=0,25\r\nM3=0,0125\r\n[Source 3]",  // only what it emits
         "Rotation=-30\r\nM1=0,0833333333333333\r\n",
         "[Groups]\r\nCount=2\r\n[Group 1]\r\nName=\xCF\xFB\xEB\xE8\r\nMembers=1; 6\r\n",
-        "Members=3; 2\r\n"})
+        "Members=3; 2\r\n",
+        "[Points]\r\nCount=2\r\n[Point 1]\r\nName=\xD8\xEA\xEE\xEB\xE0\r\n"
+        "Kind=\xE6\xE8\xEB\xE0\xFF \xE7\xEE\xED\xE0\r\nX=-280,5\r\nY=210\r\n",  // Школа, жилая зона
+        "[Zones]\r\nCount=2\r\nSpacing=25\r\n[Zone 1]\r\nName=\xD1\xC7\xC7\r\n"
+        "Kind=\xD1\xC7\xC7\r\nCount=4\r\nX1=100\r\nY1=100\r\nX2=420\r\nY2=100\r\n",
+        "[Report]\r\nSite=\xC6\xE8\xEB\xEE\xE9 \xE4\xEE\xEC; \xEA\xEE\xF0\xEF\xF3\xF1 2\r\n"})
     EXPECT_NE(bytes.find(part), std::string::npos) << part;
   EXPECT_EQ(bytes.find('\n', 0), bytes.find("\r\n", 0) + 1);
 }
@@ -363,6 +374,19 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"EmissionNotANumber", "Source 2", "M3", "1,2,3",
                   "запись M3 источника 2: «1,2,3» — не число" + std::string(kDefaulted),
                   [](MapSettings& m) { m.request.sources[1].M[3] = 0; }},
+        DamageRow{"PointNotANumber", "Point 2", "Y", "юг",
+                  "запись Y точки 2: «юг» — не число" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.places.points[1].y = 0; }},
+        DamageRow{"NoSuchPointKind", "Point 1", "Kind", "дом",
+                  "запись Kind точки 1: «дом» — нет такого вида" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.places.points[0].kind = PointKind::kCalculation; }},
+        DamageRow{"SpacingOfNothing", "Zones", "Spacing", "0",
+                  "запись Spacing (шаг точек СЗЗ): должно быть больше 0" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.places.boundarySpacing = kDefaultBoundarySpacing; }},
+        // A vertex that is not all there is left out, the zone kept for the window to refuse.
+        DamageRow{"VertexNotANumber", "Zone 2", "X3", "запад",
+                  "запись X3 зоны 2: «запад» — не число" + std::string(kDefaulted),
+                  [](MapSettings& m) { m.places.zones[1].vertices.pop_back(); }},
         DamageRow{"NoSuchMember", "Group 2", "Members", "3; азот",
                   "запись Members группы 2: «азот» — нет такого вещества" +
                       std::string(kDefaulted),
@@ -632,6 +656,25 @@ TEST(MapSettingsFile, TheStrictReadingNamesTheLineAndKeyOfTheFirstBadEntry) {
        "karta.ini, строка %L: неизвестный раздел [Grups]."},
       {"a source missing", "[Source 3]", "[Source 4]",
        "karta.ini: нет раздела [Source 3], а в [Sources] Count = 3."},
+      {"a point's place", "X=-280,5", "X=-280,5,5",
+       "karta.ini, строка %L, [Point 1] X: «-280,5,5» — не число."},
+      {"a point far off", "X=-280,5", "X=-280500",
+       "karta.ini, строка %L, [Point 1] X: должно быть от −100000 до 100000 м."},
+      {"a point of no kind", "Kind=\xE6\xE8\xEB\xE0\xFF \xE7\xEE\xED\xE0\r\nX=-280,5", "Kind=house\r\nX=-280,5",
+       "karta.ini, строка %L, [Point 1] Kind: «house» — нет такого вида."},
+      {"a spacing of nothing", "Spacing=25", "Spacing=-5",
+       "karta.ini, строка %L, [Zones] Spacing: должно быть больше 0."},
+      // A zone's fault is at its section.
+      {"a zone crossing itself", "[Zone 1]\r\nName=\xD1\xC7\xC7\r\nKind=\xD1\xC7\xC7\r\nCount=4\r\nX1=100\r\nY1=100\r\nX2=420\r\nY2=100",
+       "[Zone 1]\r\nName=\xD1\xC7\xC7\r\nKind=\xD1\xC7\xC7\r\nCount=4\r\nX1=100\r\nY1=100\r\nX2=420\r\nY2=400",
+       "karta.ini, строка %L, [Zone 1]: Зона 1 («СЗЗ»): стороны пересекаются."},
+      {"a zone of two vertices", "[Zone 2]\r\nName=\xCF\xEE\xF1\xB8\xEB\xEE\xEA\r\nKind=\xE6\xE8\xEB\xE0\xFF \xE7\xEE\xED\xE0\r\nCount=3",
+       "[Zone 2]\r\nName=\xCF\xEE\xF1\xB8\xEB\xEE\xEA\r\nKind=\xE6\xE8\xEB\xE0\xFF \xE7\xEE\xED\xE0\r\nCount=2",
+       "karta.ini, строка %L, [Zone 2]: Зона 2 («Посёлок»): меньше трёх вершин."},
+      {"a vertex missing", "Count=3\r\nX1=-300", "Count=4\r\nX1=-300",
+       "karta.ini, [Zone 2]: нет записи X4, а Count = 4."},
+      {"a vertex key of no meaning", "Y2=100\r\n", "Z2=100\r\n",
+       "karta.ini, строка %L: неизвестная запись Z2 в [Zone 1]."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
