@@ -36,7 +36,8 @@ constexpr double kTableSizes[] = {8, 7, 6};
 QString CellText(const ReportCell& cell, const ReportColumn& column) {
   if (const auto* text = std::get_if<std::string>(&cell)) return Text(*text);
   if (const auto* v = std::get_if<double>(&cell)) {
-    if (!column.decimals) return ShownNumber(*v);
+    // Six significant digits read on a page; the workbook keeps every one.
+    if (!column.decimals) return ShownRounded(*v, 6);
     QString fixed = QString::number(*v, 'f', *column.decimals);
     fixed.replace(u'.', QChar::fromLatin1(DecimalSeparator()));
     return fixed;
@@ -196,9 +197,11 @@ TableFit FitTable(const ReportTable& table, const QPaintDevice* device, double p
 void WriteTable(Pages& pages, const ReportTable& table, int number) {
   QPdfWriter& pdf = pages.pdf();
   QPainter& painter = pages.painter();
-  const double portrait = pdf.pageLayout().paintRectPixels(kResolution).width();
-  QPageLayout turned = pdf.pageLayout();
+  // The widths of both orientations, whichever the page before was.
+  QPageLayout upright = pdf.pageLayout(), turned = pdf.pageLayout();
+  upright.setOrientation(QPageLayout::Portrait);
   turned.setOrientation(QPageLayout::Landscape);
+  const double portrait = upright.paintRectPixels(kResolution).width();
   const double landscape = turned.paintRectPixels(kResolution).width();
   const TableFit fit = FitTable(table, &pdf, portrait, landscape);
   const QFont font = ReportFont(fit.size), bold = ReportFont(fit.size, true);

@@ -455,6 +455,26 @@ class AssessmentWindowTest : public QObject {
     for (const QString& page : pages)
       if (page.simplified().contains(QStringLiteral("Карта приземных концентраций:"))) ++mapPages;
     QCOMPARE(mapPages, maps);
+    // Every word lies inside its page, portrait or landscape: no column runs off it.
+    const QString boxes = mirtal::test::ToolOutput(QStringLiteral(MIRTAL_PDFTOTEXT),
+                                                   {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<"));
+    int words = 0;
+    for (const QString& part : boxes.split(QStringLiteral("</page>"))) {
+      const QRegularExpressionMatch size = page.match(part);
+      if (!size.hasMatch()) continue;
+      const double width = size.captured(1).toDouble(), height = size.captured(2).toDouble();
+      for (auto it = word.globalMatch(part); it.hasNext();) {
+        const QRegularExpressionMatch w = it.next();
+        ++words;
+        QVERIFY2(w.captured(1).toDouble() >= 0 && w.captured(3).toDouble() <= width &&
+                     w.captured(2).toDouble() >= 0 && w.captured(4).toDouble() <= height,
+                 qPrintable(w.captured(5)));
+      }
+    }
+    QVERIFY(words > 500);
     const QString last = pages.back().simplified();
     QVERIFY2(last.contains(QStringLiteral("граница СЗЗ")) && last.contains(QStringLiteral("жилая зона")),
              qPrintable(last));
