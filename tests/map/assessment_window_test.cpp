@@ -475,6 +475,11 @@ class AssessmentWindowTest : public QObject {
       }
     }
     QVERIFY(words > 500);
+    // What falls off a page is not in its text: the last column of each wide table is.
+    const QString text = pages.join(u' ').simplified();
+    for (const QString& last : {QStringLiteral("углеводороды,"), QStringLiteral("Остальные,"),
+                                QStringLiteral("Не более 1 ПДК")})
+      QVERIFY2(text.contains(last), qPrintable(last));
     const QString last = pages.back().simplified();
     QVERIFY2(last.contains(QStringLiteral("граница СЗЗ")) && last.contains(QStringLiteral("жилая зона")),
              qPrintable(last));
