@@ -168,11 +168,12 @@ void MapShots() {
   form.ResultTabs->setCurrentIndex(1);
   form.findChild<QSplitter*>(QStringLiteral("MapSplitter"))->setSizes({330, 330});
   Save(&form, QStringLiteral("map-site-points"));
-  // The site's report beside the pictures, for its pages to be looked at.
+  // The site's report in a folder beside the pictures, for its pages to be looked at.
+  QDir(g_out).mkpath(QStringLiteral("otchet"));
   mirtal::SetReportAsker([](mirtal::ReportDialog& dialog) {
     dialog.OrganisationEdit->setText(QStringLiteral("ООО «ЭкоПроект»"));
     dialog.AuthorEdit->setText(QStringLiteral("инженер-эколог И. И. Петров"));
-    dialog.FolderEdit->setText(g_out);
+    dialog.FolderEdit->setText(QDir(g_out).filePath(QStringLiteral("otchet")));
     return true;
   });
   form.ReportButton->click();
