@@ -574,18 +574,19 @@ void MapWindow::ShowTablePlaces() {
   MapView->SetPlaces(std::move(places.zones), std::move(points), std::move(shares));
 }
 
-void MapWindow::AddPointClick() {
-  const PlanPoint star = Star();
+void MapWindow::AddPointAt(PlanPoint at) {
   const int row = PointsGrid->rowCount();
   {
     const QSignalBlocker block(PointsGrid);
     PointsGrid->insertRow(row);
-    FillPointRow(row, {"Т" + std::to_string(row + 1), star.x, star.y, PointKind::kCalculation});
+    FillPointRow(row, {"Т" + std::to_string(row + 1), at.x, at.y, PointKind::kCalculation});
   }
   PointsGrid->setCurrentCell(row, PointColumn::kName);
   ShowTablePlaces();
   CheckCells();
 }
+
+void MapWindow::AddPointClick() { AddPointAt(Star()); }
 
 void MapWindow::RemovePointClick() {
   const int row = PointsGrid->currentRow();
@@ -618,14 +619,17 @@ void MapWindow::RemoveZoneClick() {
   CheckCells();
 }
 
+void MapWindow::StartClickMode(QPushButton* button, const QString& what) {
+  button->setChecked(true);
+  MapView->SetClickMode(true);
+  escape_->setEnabled(true);
+  StatusLabel->setText(QStringLiteral("Щёлкните по карте, чтобы добавить %1; Esc — конец.").arg(what));
+}
+
 void MapWindow::PointModeClick() {
   const bool on = PointModeButton->isChecked();
   EndClickMode();
-  if (!on) return;
-  PointModeButton->setChecked(true);
-  MapView->SetClickMode(true);
-  escape_->setEnabled(true);
-  StatusLabel->setText(QStringLiteral("Щёлкните по карте, чтобы добавить точку; Esc — конец."));
+  if (on) StartClickMode(PointModeButton, QStringLiteral("точку"));
 }
 
 void MapWindow::VertexModeClick() {
@@ -635,12 +639,9 @@ void MapWindow::VertexModeClick() {
   // Without a zone the vertices start one; without a zone chosen they go to the last.
   if (ZonesGrid->rowCount() == 0) AddZoneClick();
   if (ZonesGrid->currentRow() < 0) ZonesGrid->setCurrentCell(ZonesGrid->rowCount() - 1, 0);
-  VertexModeButton->setChecked(true);
-  MapView->SetClickMode(true);
-  escape_->setEnabled(true);
-  StatusLabel->setText(
-      QStringLiteral("Щёлкните по карте, чтобы добавить вершину зоне «%1»; Esc — конец.")
-          .arg(Cell(ZonesGrid, ZonesGrid->currentRow(), ZoneColumn::kName)));
+  StartClickMode(VertexModeButton,
+                 QStringLiteral("вершину зоне «%1»")
+                     .arg(Cell(ZonesGrid, ZonesGrid->currentRow(), ZoneColumn::kName)));
 }
 
 void MapWindow::EndClickMode() {
@@ -654,24 +655,18 @@ void MapWindow::EndClickMode() {
 void MapWindow::PlanClicked(double x, double y) {
   const char separator = DecimalSeparator();
   if (PointModeButton->isChecked()) {
-    const int row = PointsGrid->rowCount();
-    {
-      const QSignalBlocker block(PointsGrid);
-      PointsGrid->insertRow(row);
-      FillPointRow(row, {"Т" + std::to_string(row + 1), x, y, PointKind::kCalculation});
-    }
-    PointsGrid->setCurrentCell(row, PointColumn::kName);
-  } else if (VertexModeButton->isChecked()) {
-    const int row = ZonesGrid->currentRow();
-    if (row < 0) return;
-    QTableWidgetItem* item = ZonesGrid->item(row, ZoneColumn::kVertices);
-    const QString vertex = Text(VerticesText({{x, y}}, separator));
-    const QString text = item->text().trimmed();
+    AddPointAt({x, y});
+    return;
+  }
+  const int row = ZonesGrid->currentRow();
+  if (!VertexModeButton->isChecked() || row < 0) return;
+  QTableWidgetItem* item = ZonesGrid->item(row, ZoneColumn::kVertices);
+  const QString vertex = Text(VerticesText({{x, y}}, separator));
+  const QString text = item->text().trimmed();
+  {
     const QSignalBlocker block(ZonesGrid);
     item->setText(text.isEmpty() ? vertex : text + QStringLiteral("; ") + vertex);
     item->setToolTip(item->text());
-  } else {
-    return;
   }
   ShowTablePlaces();
   CheckCells();

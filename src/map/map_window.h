@@ -232,6 +232,8 @@ class MapWindow final : public TForm {
   // The table's sources on the plan, as far as their places can be read.
   void ShowTableSources();
   void SourceDragged(int source, double x, double y);
+  void AddPointAt(PlanPoint at);
+  void StartClickMode(QPushButton* button, const QString& what);
   // A click on the map in the point or the vertex mode.
   void PlanClicked(double x, double y);
   void FillPlaces(const AssessmentPlaces& places);

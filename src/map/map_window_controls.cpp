@@ -312,46 +312,43 @@ QWidget* MapWindow::BuildBackgroundPage() {
 QWidget* MapWindow::BuildPlacesPage() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
+  // A table of places under its title, its buttons below it: add and remove on the left,
+  // the click mode on the right.
+  const auto table = [&](QTableWidget* grid, const char* title, int stretch, int kindColumn,
+                         const QStringList& kinds, QPushButton* add, QPushButton* remove,
+                         QPushButton* mode, const QString& modeTip) {
+    grid->setColumnWidth(0, 150);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    CheckAsTyped(grid, kindColumn, kinds);
+    layout->addWidget(new QLabel(QString::fromUtf8(title), page));
+    layout->addWidget(grid, stretch);
+    mode->setCheckable(true);
+    mode->setToolTip(modeTip + QStringLiteral("; Esc или эта кнопка ещё раз — конец"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(mode);
+    layout->addLayout(buttons);
+  };
   PointsGrid = InputTable(page, "PointsGrid", Names(kPointColumnTitles));
-  PointsGrid->setColumnWidth(PointColumn::kName, 150);
   PointsGrid->setColumnWidth(PointColumn::kX, 70);
   PointsGrid->setColumnWidth(PointColumn::kY, 70);
-  PointsGrid->horizontalHeader()->setStretchLastSection(true);
-  CheckAsTyped(PointsGrid, PointColumn::kKind, Names(kPointKindNames));
-  layout->addWidget(new QLabel(QStringLiteral("Расчётные точки"), page));
-  layout->addWidget(PointsGrid, 3);
-  auto* pointButtons = new QHBoxLayout;
   AddPointButton = Button(QStringLiteral("Добавить точку"), page, "AddPointButton");
   RemovePointButton = Button(QStringLiteral("Удалить точку"), page, "RemovePointButton");
   PointModeButton = Button(QStringLiteral("Точка"), page, "PointModeButton");
-  PointModeButton->setCheckable(true);
-  PointModeButton->setToolTip(QStringLiteral(
-      "Щелчок по карте добавляет точку; Esc или эта кнопка ещё раз — конец"));
-  pointButtons->addWidget(AddPointButton);
-  pointButtons->addWidget(RemovePointButton);
-  pointButtons->addStretch(1);
-  pointButtons->addWidget(PointModeButton);
-  layout->addLayout(pointButtons);
+  table(PointsGrid, "Расчётные точки", 3, PointColumn::kKind, Names(kPointKindNames),
+        AddPointButton, RemovePointButton, PointModeButton,
+        QStringLiteral("Щелчок по карте добавляет точку"));
   ZonesGrid = InputTable(page, "ZonesGrid", Names(kZoneColumnTitles));
   ZonesGrid->setMinimumHeight(90);
-  ZonesGrid->setColumnWidth(ZoneColumn::kName, 150);
   ZonesGrid->setColumnWidth(ZoneColumn::kKind, 100);
-  ZonesGrid->horizontalHeader()->setStretchLastSection(true);
-  CheckAsTyped(ZonesGrid, ZoneColumn::kKind, Names(kZoneKindNames));
-  layout->addWidget(new QLabel(QStringLiteral("Зоны"), page));
-  layout->addWidget(ZonesGrid, 2);
-  auto* zoneButtons = new QHBoxLayout;
   AddZoneButton = Button(QStringLiteral("Добавить зону"), page, "AddZoneButton");
   RemoveZoneButton = Button(QStringLiteral("Удалить зону"), page, "RemoveZoneButton");
   VertexModeButton = Button(QStringLiteral("Вершина"), page, "VertexModeButton");
-  VertexModeButton->setCheckable(true);
-  VertexModeButton->setToolTip(QStringLiteral(
-      "Щелчок по карте добавляет вершину выбранной зоне; Esc или эта кнопка ещё раз — конец"));
-  zoneButtons->addWidget(AddZoneButton);
-  zoneButtons->addWidget(RemoveZoneButton);
-  zoneButtons->addStretch(1);
-  zoneButtons->addWidget(VertexModeButton);
-  layout->addLayout(zoneButtons);
+  table(ZonesGrid, "Зоны", 2, ZoneColumn::kKind, Names(kZoneKindNames), AddZoneButton,
+        RemoveZoneButton, VertexModeButton,
+        QStringLiteral("Щелчок по карте добавляет вершину выбранной зоне"));
   auto* spacing = new QHBoxLayout;
   SpacingEdit = NumberEdit(page, "SpacingEdit");
   SpacingEdit->setToolTip(QStringLiteral("Шаг точек на границе СЗЗ, м"));

@@ -33,11 +33,16 @@ std::optional<std::string> PlaceFault(double v) {
   return SourceValueFault(SourceColumn::kX, v, SourceKind::kHotPoint, std::nullopt);
 }
 
+// A kind that is none of `names`, in the cell so named; nothing for one of them.
 template <std::size_t N>
-std::string KindList(const std::array<const char*, N>& names) {
+std::optional<std::string> KindProblem(const std::string& cell, std::string_view text,
+                                       const std::array<const char*, N>& names) {
   std::string list;
-  for (const char* name : names) list += (list.empty() ? "" : ", ") + std::string(name);
-  return list;
+  for (const char* name : names) {
+    if (text == name) return std::nullopt;
+    list += (list.empty() ? "" : ", ") + std::string(name);
+  }
+  return cell + ": " + Quoted(text) + " — нет такого вида (" + list + ").";
 }
 
 }  // namespace
@@ -78,11 +83,7 @@ std::optional<std::vector<PlanPoint>> VerticesIn(std::string_view text, char sep
 std::optional<std::string> PointCellProblem(int row, int column, std::string_view text,
                                             char separator) {
   if (column == PointColumn::kName) return std::nullopt;
-  if (column == PointColumn::kKind) {
-    if (PointKindNamed(text)) return std::nullopt;
-    return PointCell(row, column) + ": " + Quoted(text) + " — нет такого вида (" +
-           KindList(kPointKindNames) + ").";
-  }
+  if (column == PointColumn::kKind) return KindProblem(PointCell(row, column), text, kPointKindNames);
   const std::optional<double> v = NumberIn(text, separator);
   if (!v) return PointCell(row, column) + ": " + Quoted(text) + " — не число.";
   if (auto fault = PlaceFault(*v)) return PointCell(row, column) + ": " + *fault;
@@ -92,11 +93,7 @@ std::optional<std::string> PointCellProblem(int row, int column, std::string_vie
 std::optional<std::string> ZoneCellProblem(int row, int column, std::string_view text,
                                            char separator) {
   if (column == ZoneColumn::kName) return std::nullopt;
-  if (column == ZoneColumn::kKind) {
-    if (ZoneKindNamed(text)) return std::nullopt;
-    return ZoneCell(row, column) + ": " + Quoted(text) + " — нет такого вида (" +
-           KindList(kZoneKindNames) + ").";
-  }
+  if (column == ZoneColumn::kKind) return KindProblem(ZoneCell(row, column), text, kZoneKindNames);
   std::string bad;
   const auto vertices = VerticesIn(text, separator, &bad);
   if (!vertices)
