@@ -192,9 +192,14 @@ void MapWindow::ReadStore() {
 
 MapWindow::~MapWindow() {
   StopRun();
-  // Taking the window down takes the focus from the direction field, whose leaving this
+  // Taking the window down takes the focus from the direction or spacing field, whose leaving this
   // window, half gone by then, can no longer handle.
   DirectionEdit->disconnect(this);
+  SpacingEdit->disconnect(this);
+  // So does a cell editor left open, whose text its table takes as it goes.
+  for (QTableWidget* grid :
+       {SourcesGrid, EmissionsGrid, BackgroundGrid, GroupsGrid, PointsGrid, ZonesGrid})
+    grid->disconnect(this);
 }
 
 void MapWindow::FormShow() {
