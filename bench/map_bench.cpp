@@ -186,6 +186,27 @@ void RunSite(benchmark::State& state, const SiteMapRequest& r) {
   state.counters["fields"] = static_cast<double>(fields);
 }
 
+// 200 points about the typical site: 160 along a boundary 100 m beyond the plan's edges,
+// 40 in a block 300 m to the west; what the points add to a calculation of the map.
+void BM_PointFigures(benchmark::State& state) {
+  const SiteMapRequest r = DefaultSite();
+  std::vector<mirtal::PlanPoint> points;
+  const double x0 = -100, y0 = -100, x1 = kPlanWidth + 100, y1 = kPlanHeight + 100;
+  const double perimeter = 2 * (x1 - x0 + y1 - y0);
+  for (int k = 0; k < 160; ++k) {
+    double d = perimeter * k / 160;
+    if (d < x1 - x0) points.push_back({x0 + d, y0});
+    else if ((d -= x1 - x0) < y1 - y0) points.push_back({x1, y0 + d});
+    else if ((d -= y1 - y0) < x1 - x0) points.push_back({x1 - d, y1});
+    else points.push_back({x0, y1 - (d - (x1 - x0))});
+  }
+  for (int k = 0; k < 40; ++k) points.push_back({-300.0 - 10 * (k % 8), 150.0 + 20 * (k / 8)});
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mirtal::ComputePointFigures(r, points, threads).front().value);
+  state.counters["points"] = static_cast<double>(points.size());
+}
+
 void BM_DefaultMap(benchmark::State& state) { Run(state, DefaultMap()); }
 void BM_DefaultMapLeastMargin(benchmark::State& state) { Run(state, DefaultMapLeastMargin()); }
 void BM_HeavyMap(benchmark::State& state) { Run(state, HeavyMap()); }
@@ -208,6 +229,7 @@ MAP_BENCHMARK(BM_SpreadSite);
 MAP_BENCHMARK(BM_HeavySite);
 MAP_BENCHMARK(BM_AreaSource);
 MAP_BENCHMARK(BM_AreaCellsAsPoints);
+MAP_BENCHMARK(BM_PointFigures);
 
 }  // namespace
 

@@ -203,6 +203,7 @@ AssessmentReport MakeAssessmentReport(const MapSettings& settings, const SiteMap
                                       const SiteMap& map, const StorePollutants& store,
                                       const ReportDetails& details, std::string date,
                                       unsigned threads) {
+  if (const auto problem = PlacesProblem(settings.places)) throw Error(*problem);
   AssessmentReport r;
   r.details = details;
   r.date = std::move(date);

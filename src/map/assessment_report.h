@@ -33,7 +33,8 @@ struct AssessmentReport {
 };
 
 // The report of a calculated map: its points' figures worked out on `threads` threads and
-// every table filled. The settings, request and map must outlive it.
+// every table filled; fails with PlacesProblem's message for places it cannot work. The
+// settings, request and map must outlive it.
 AssessmentReport MakeAssessmentReport(const MapSettings& settings, const SiteMapRequest& request,
                                       const SiteMap& map, const StorePollutants& store,
                                       const ReportDetails& details, std::string date,

@@ -424,7 +424,6 @@ void PlaceBlock(const PreparedScan& s, ThreadWorkspace& w, int bi, int bj) {
   PlaceLevels(s, w);
 }
 
-// Each node of the block takes its level of every area source by its place.
 void PlaceLevels(const PreparedScan& s, ThreadWorkspace& w) {
   // Each node takes, of every area source, the level its distance from the rectangle asks
   // for; an emitter works at the block when some node takes its level.

@@ -83,14 +83,9 @@ constexpr const char* kSeparators = ",.";
 // Today's date as the report's title page gives it: "25.12.2026".
 std::string Today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
   char text[16];
-  std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+  // The command's one thread reads the clock.
+  std::strftime(text, sizeof text, "%d.%m.%Y", std::localtime(&now));
   return text;
 }
 
@@ -142,7 +137,6 @@ int RunKarta(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const SiteMap map = ComputeSiteMap(request, threads);
     std::optional<AssessmentReport> report;
     if (a.report) {
-      if (const auto problem = PlacesProblem(settings.places)) throw Error(*problem);
       report = MakeAssessmentReport(settings, request, map, store, settings.report, Today(),
                                     threads);
     }

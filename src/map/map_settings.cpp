@@ -601,8 +601,22 @@ class Loader {
         if (const auto kind = ZoneKindNamed(SourceName(line->value))) z.kind = *kind;
         else Damaged(s, *line, "«" + line->value + "» — нет такого вида", "Kind" + of);
       }
+      // A zone without its count of vertices has none, which the window then refuses.
       int count = 0;
-      if (!Whole(s, "Count", 0, static_cast<int>(kMostZoneVertices), &count, true)) return z;
+      if (const IniLine* line = Text(s, "Count", false)) {
+        try {
+          count = TextToInteger(line->value);
+          if (count < 0 || count > static_cast<int>(kMostZoneVertices)) {
+            Damaged(s, *line, "«" + line->value + "» вне пределов", "Count" + of);
+            count = 0;
+          }
+        } catch (const Error&) {
+          Damaged(s, *line, "«" + line->value + "» — не целое число", "Count" + of);
+        }
+      } else if (!strict_) {
+        problems_.push_back("нет записи Count" + of);
+        defaulted_ = true;
+      }
       for (int v = 1; v <= count; ++v) {
         PlanPoint at{std::nan(""), std::nan("")};
         for (const auto& [axis, value] : {std::pair{"X", &at.x}, std::pair{"Y", &at.y}}) {

@@ -105,7 +105,8 @@ TEST_P(AtNodes, APointsFiguresAreTheNodesToTheBit) {
     points.push_back({"", m.x, m.y, PointKind::kCalculation});
     nodes.push_back(m.node);
   }
-  const std::vector<PointResult> results = ComputePointResults(r, map, points, kThreads);
+  // On another number of threads than the map's: each point's figures are its own.
+  const std::vector<PointResult> results = ComputePointResults(r, map, points, 3);
   ASSERT_EQ(results.size(), points.size());
   const std::size_t fields = maxima.size();
   for (std::size_t k = 0; k < points.size(); ++k) {
@@ -155,7 +156,9 @@ TEST(PointContributions, AddUpAndAreEachSourcesOwnFigureAtThatWind) {
       for (std::size_t s = 0; s < figure.sources.size(); ++s) {
         sum += figure.sources[s].value;
         percent += figure.sources[s].percent;
-        if (s > 0) EXPECT_GE(figure.sources[s - 1].value, figure.sources[s].value);
+        if (s > 0) {
+          EXPECT_GE(figure.sources[s - 1].value, figure.sources[s].value);
+        }
       }
       EXPECT_NEAR(sum, figure.value, 8 * std::numeric_limits<double>::epsilon() * figure.value);
       EXPECT_NEAR(percent, 100, 1e-9);
@@ -238,15 +241,15 @@ TEST(PointBetweenNodes, AgreesWithTheExactFigures) {
   for (std::size_t f = 0; f < expected.size(); ++f) {
     SCOPED_TRACE("field " + std::to_string(f));
     const PointFigure& got = results[0].fields[f];
-    EXPECT_NEAR(got.value, expected[f].value, 1e-12 * expected[f].value);
+    EXPECT_NEAR(got.value, expected[f].value, 1e-14 * expected[f].value);
     EXPECT_NEAR(got.direction, expected[f].direction, 1e-12 * 360);
     EXPECT_EQ(got.speed, expected[f].speed);
     ASSERT_EQ(got.sources.size(), expected[f].parts.size());
     for (std::size_t k = 0; k < got.sources.size(); ++k) {
       EXPECT_EQ(got.sources[k].source, expected[f].parts[k].source);
       EXPECT_NEAR(got.sources[k].value, expected[f].parts[k].value,
-                  1e-12 * expected[f].parts[k].value);
-      EXPECT_NEAR(got.sources[k].percent, expected[f].parts[k].percent, 1e-10);
+                  1e-14 * expected[f].parts[k].value);
+      EXPECT_NEAR(got.sources[k].percent, expected[f].parts[k].percent, 1e-12);
     }
   }
 }
