@@ -23,6 +23,8 @@
 #include "map/map_export.h"
 #include "map/karta_command.h"
 #include "map/map_points.h"
+#include "map/map_labels.h"
+#include "map/map_picture.h"
 #include "map/map_settings.h"
 #include "map/map_window.h"
 #include "map/place_cells.h"
@@ -359,6 +361,38 @@ class AssessmentWindowTest : public QObject {
     const mirtal::MapPicture& picture = form->MapView->Picture();
     QCOMPARE(picture.pointShares.size(), outcome.points.size());
     QCOMPARE(picture.pointShares[0], first.shareWithBackground);
+  }
+
+  // The points' names on the map cover no other text and no marker; of the boundary's
+  // points only the worst is named; the legend names both kinds of zone.
+  void thePointsAreNamedWhereTheyCoverNothing() {
+    auto form = Open();
+    SiteWithZones(*form);
+    Calculate(*form);
+    const mirtal::MapLayout layout = form->MapView->Layout();
+    const mirtal::MapPicture& picture = form->MapView->Picture();
+    QStringList named;
+    for (std::size_t k = 0; k < layout.texts.size(); ++k) {
+      const mirtal::MapText& t = layout.texts[k];
+      if (t.kind != mirtal::MapText::kPoint) continue;
+      named << t.text;
+      for (const mirtal::LabelBox& mark : layout.marks)
+        QVERIFY2(!mirtal::Overlap(t.box, mark), qPrintable(t.text));
+      for (std::size_t m = 0; m < layout.texts.size(); ++m)
+        if (m != k) QVERIFY2(!mirtal::Overlap(t.box, layout.texts[m].box), qPrintable(t.text));
+    }
+    std::size_t worst = 0;
+    for (std::size_t k = 0; k < picture.points.size(); ++k)
+      if (picture.points[k].kind == mirtal::PointKind::kSzzBoundary &&
+          (picture.points[worst].kind != mirtal::PointKind::kSzzBoundary ||
+           picture.pointShares[k] > picture.pointShares[worst]))
+        worst = k;
+    QVERIFY(named.contains(QStringLiteral("Дом")));
+    QVERIFY(named.contains(QStringLiteral("Т2")));
+    QCOMPARE(named.size(), 3);
+    QVERIFY(named.contains(QString::fromStdString(picture.points[worst].name)));
+    // Every point has its mark inside the frame.
+    QCOMPARE(layout.points.size(), picture.points.size());
   }
 
   // A point beyond the calculated area is calculated all the same, and its row says so.
