@@ -1244,6 +1244,7 @@ void MapWindow::ReportClick() {
   ReportDialog dialog(this, details, reportFolder_.isEmpty() ? exportFolder_ : reportFolder_);
   if (!AskReport(dialog)) return;
   report_ = dialog.Details();
+  if (dialog.Folder().isEmpty()) throw Error("Укажите папку, в которую записать отчёт.");
   reportFolder_ = dialog.Folder();
   // Remembered with what the map was calculated from; a file that cannot be written only
   // costs them at the next start, as the calculation's settings.

@@ -536,6 +536,20 @@ class AssessmentWindowTest : public QObject {
     QVERIFY(QDir(out.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
   }
 
+  // A folder left empty is asked for, and nothing is written where the program runs.
+  void aReportWithoutAFolder() {
+    auto form = Open();
+    Calculate(*form);
+    const QStringList before = QDir::current().entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    mirtal::SetReportAsker([&](mirtal::ReportDialog& dialog) {
+      dialog.FolderEdit->setText(QStringLiteral("  "));
+      return true;
+    });
+    form->ReportButton->click();
+    QCOMPARE(errors_->Messages(), QStringList{QStringLiteral("Укажите папку, в которую записать отчёт.")});
+    QCOMPARE(QDir::current().entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+  }
+
   // Before a calculation there is nothing to report.
   void noReportBeforeACalculation() {
     auto form = Open();
