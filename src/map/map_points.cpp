@@ -152,6 +152,12 @@ std::vector<MapPoint> CalculationPoints(const AssessmentPlaces& places) {
   return points;
 }
 
+double LargestShare(const PointResult& result) {
+  double most = 0;
+  for (const PointFigure& f : result.fields) most = std::max(most, f.shareWithBackground);
+  return most;
+}
+
 std::vector<ZoneVerdict> Verdicts(const std::vector<PointResult>& results) {
   std::vector<ZoneVerdict> verdicts;
   for (const PointKind kind : {PointKind::kSzzBoundary, PointKind::kResidential}) {

@@ -106,6 +106,10 @@ std::vector<PointResult> ComputePointResults(const SiteMapRequest& request, cons
                                              const std::vector<MapPoint>& points,
                                              unsigned threads);
 
+// A point's largest share of the ПДК with background over its fields, by which the map
+// colours it; 0 without fields.
+double LargestShare(const PointResult& result);
+
 // The largest share of the ПДК with background among a zone kind's points, for one field.
 struct ZoneVerdict {
   PointKind kind = PointKind::kSzzBoundary;  // kSzzBoundary or kResidential

@@ -564,6 +564,18 @@ class Loader {
     }
   }
 
+  // A point's or zone's name and kind; an unknown kind keeps the default.
+  template <class Kind>
+  void NameAndKind(const Section& s, const std::string& of,
+                   std::optional<Kind> (*named)(std::string_view), std::string* name,
+                   Kind* kind) {
+    if (const IniLine* line = Text(s, "Name", false)) *name = SourceName(line->value);
+    if (const IniLine* line = Text(s, "Kind", false)) {
+      if (const auto known = named(SourceName(line->value))) *kind = *known;
+      else Damaged(s, *line, "«" + line->value + "» — нет такого вида", "Kind" + of);
+    }
+  }
+
   void Points(std::vector<MapPoint>* into) {
     const Section points = SectionNamed("Points");
     if (!points) return;
@@ -571,11 +583,7 @@ class Loader {
       MapPoint p;
       p.name = "Точка " + std::to_string(k);
       const std::string of = " точки " + std::to_string(k);
-      if (const IniLine* line = Text(s, "Name", false)) p.name = SourceName(line->value);
-      if (const IniLine* line = Text(s, "Kind", false)) {
-        if (const auto kind = PointKindNamed(SourceName(line->value))) p.kind = *kind;
-        else Damaged(s, *line, "«" + line->value + "» — нет такого вида", "Kind" + of);
-      }
+      NameAndKind(s, of, PointKindNamed, &p.name, &p.kind);
       Coordinate(s, "X", "X" + of, &p.x);
       Coordinate(s, "Y", "Y" + of, &p.y);
       return p;
@@ -596,11 +604,7 @@ class Loader {
       MapZone z;
       z.name = "Зона " + std::to_string(k);
       const std::string of = " зоны " + std::to_string(k);
-      if (const IniLine* line = Text(s, "Name", false)) z.name = SourceName(line->value);
-      if (const IniLine* line = Text(s, "Kind", false)) {
-        if (const auto kind = ZoneKindNamed(SourceName(line->value))) z.kind = *kind;
-        else Damaged(s, *line, "«" + line->value + "» — нет такого вида", "Kind" + of);
-      }
+      NameAndKind(s, of, ZoneKindNamed, &z.name, &z.kind);
       // A zone without its count of vertices has none, which the window then refuses.
       int count = 0;
       if (const IniLine* line = Text(s, "Count", false)) {

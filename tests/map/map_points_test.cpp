@@ -375,6 +375,7 @@ TEST(VerdictsTest, ABoundaryCrossingOnePdkAtOnePointOnly) {
       worst = k;
   }
   ASSERT_EQ(over, 1u);
+  EXPECT_EQ(LargestShare(results[worst]), results[worst].fields[0].shareWithBackground);
   const std::vector<ZoneVerdict> verdicts = Verdicts(results);
   ASSERT_EQ(verdicts.size(), 2u);
   EXPECT_EQ(verdicts[0].kind, PointKind::kSzzBoundary);
