@@ -284,6 +284,7 @@ MapPicture FieldPicture(const AssessmentReport& report, const QImage& plan, std:
                                          : WithUnit(ShownRounded(m.value), QStringLiteral("мг/м³"))};
   picture.extent = QRectF(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
   picture.zones = settings.places.zones;
+  picture.pointSharesTitle = QStringLiteral("Точки: доли ПДК с фоном");
   for (const PointResult& r : report.results) {
     picture.points.push_back(r.point);
     picture.pointShares.push_back(field < r.fields.size() ? r.fields[field].shareWithBackground : 0);

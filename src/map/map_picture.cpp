@@ -96,8 +96,7 @@ std::vector<LegendRow> LegendRows(const MapPicture& picture) {
                     ZoneKind::kSzz, PointColour(std::nullopt)});
     return rows;
   }
-  rows.push_back({LegendRow::kTitle, QStringLiteral("Точки: доли ПДК с фоном"), nullptr,
-                  ZoneKind::kSzz, QColor()});
+  rows.push_back({LegendRow::kTitle, picture.pointSharesTitle, nullptr, ZoneKind::kSzz, QColor()});
   rows.push_back({LegendRow::kPoint, QStringLiteral("не более 0,8"), nullptr, ZoneKind::kSzz,
                   PointColour(0.8)});
   rows.push_back({LegendRow::kPoint, QStringLiteral("от 0,8 до 1"), nullptr, ZoneKind::kSzz,

@@ -53,8 +53,10 @@ struct MapPicture {
   QRectF extent;  // the calculated area, x east and y north; empty before a map is calculated
   std::vector<MapZone> zones;
   std::vector<MapPoint> points;
-  // The largest share of the ПДК with background at each point, once calculated; empty before.
+  // The share of the ПДК with background each point is coloured by, once calculated; empty
+  // before; and the legend's title of their colours.
   std::vector<double> pointShares;
+  QString pointSharesTitle;
 
   // The plan's own area, x east and y north from its lower left corner.
   QRectF PlanArea() const;

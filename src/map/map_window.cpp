@@ -555,13 +555,14 @@ void MapWindow::ShowTablePlaces() {
   }
   std::vector<double> shares;
   std::vector<MapPoint> points;
-  const std::optional<std::size_t> shown = ShownField();
-  if (shown && !PlacesCellProblem({}) && PlacesInFields() == used_.places) {
-    // The points calculated, each by its share of the field shown.
+  QString pointsTitle;
+  if (outcome_ && !PlacesCellProblem({}) && PlacesInFields() == used_.places) {
+    // The points calculated, each by its largest share over every field.
     for (const PointResult& r : outcome_->points) {
       points.push_back(r.point);
-      shares.push_back(*shown < r.fields.size() ? r.fields[*shown].shareWithBackground : 0);
+      shares.push_back(LargestShare(r));
     }
+    pointsTitle = QStringLiteral("Точки: наибольшая доля ПДК с фоном");
   } else {
     for (int row = 0; row < PointsGrid->rowCount(); ++row) {
       const auto x = NumberIn(Utf8(Cell(PointsGrid, row, PointColumn::kX)), separator);
@@ -576,7 +577,7 @@ void MapWindow::ShowTablePlaces() {
       points = CalculationPoints(PlacesInFields());
     }
   }
-  MapView->SetPlaces(std::move(places.zones), std::move(points), std::move(shares));
+  MapView->SetPlaces(std::move(places.zones), std::move(points), std::move(shares), pointsTitle);
 }
 
 void MapWindow::AddPointAt(PlanPoint at) {

@@ -30,10 +30,10 @@ class PlanView final : public QGraphicsView {
   void SetSources(const std::vector<SiteSource>& sources);
   void SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> maximum,
               const QRectF& extent, bool withBackground = false);
-  // The zones and the calculation points; `shares` the largest share of the ПДК at each
-  // point, once calculated, or nothing.
+  // The zones and the calculation points; `shares` the share of the ПДК each point is
+  // coloured by, once calculated, or nothing, and what the legend calls them.
   void SetPlaces(std::vector<MapZone> zones, std::vector<MapPoint> points,
-                 std::vector<double> shares);
+                 std::vector<double> shares, const QString& sharesTitle);
   // While on, a click on the plan is told as Clicked and neither pans nor drags a source.
   void SetClickMode(bool on);
   bool ClickMode() const { return clickMode_; }

@@ -357,10 +357,14 @@ class AssessmentWindowTest : public QObject {
       QCOMPARE(verdicts.Cell(4, row), v.shareWithBackground <= 1 ? QStringLiteral("не превышает ПДК")
                                                                  : QStringLiteral("превышает ПДК"));
     }
-    // The map marks the points by their share of the field shown.
+    // The map marks each point by its largest share over every field.
     const mirtal::MapPicture& picture = form->MapView->Picture();
     QCOMPARE(picture.pointShares.size(), outcome.points.size());
-    QCOMPARE(picture.pointShares[0], first.shareWithBackground);
+    for (std::size_t k = 0; k < outcome.points.size(); ++k) {
+      double most = 0;
+      for (const mirtal::PointFigure& f : outcome.points[k].fields) most = std::max(most, f.shareWithBackground);
+      QCOMPARE(picture.pointShares[k], most);
+    }
   }
 
   // The points' names on the map cover no other text and no marker; of the boundary's
