@@ -174,6 +174,9 @@ void MapShots() {
     dialog.OrganisationEdit->setText(QStringLiteral("ООО «ЭкоПроект»"));
     dialog.AuthorEdit->setText(QStringLiteral("инженер-эколог И. И. Петров"));
     dialog.FolderEdit->setText(QDir(g_out).filePath(QStringLiteral("otchet")));
+    dialog.show();
+    Save(&dialog, QStringLiteral("map-report-dialog"));
+    dialog.hide();
     return true;
   });
   form.ReportButton->click();
