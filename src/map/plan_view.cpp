@@ -61,15 +61,17 @@ void PlanView::SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> ma
 
 void PlanView::SetPlaces(std::vector<MapZone> zones, std::vector<MapPoint> points,
                          std::vector<double> shares, const QString& sharesTitle) {
-  // Nothing new keeps the view as it is, to the pixel.
-  if (zones == picture_.zones && points == picture_.points && shares == picture_.pointShares &&
-      sharesTitle == picture_.pointSharesTitle)
-    return;
-  picture_.pointSharesTitle = sharesTitle;
+  const QRectF before = picture_.PlanAndSources();
   picture_.zones = std::move(zones);
   picture_.points = std::move(points);
   picture_.pointShares = std::move(shares);
-  Changed();
+  picture_.pointSharesTitle = sharesTitle;
+  // Places that reach no farther keep the view as it is, to the pixel.
+  if (picture_.PlanAndSources() == before) {
+    viewport()->update();
+  } else {
+    Changed();
+  }
 }
 
 void PlanView::SetClickMode(bool on) {
