@@ -1,5 +1,5 @@
 # What the Windows program folder needs beside mirtal.exe: the Qt and QCustomPlot
-# libraries, the platform and style plugins, the compiler's runtime, Qt's Russian
+# libraries, the platform (the window's and the offscreen one) and style plugins, the compiler's runtime, Qt's Russian
 # texts, and the Liberation fonts, which the program registers at start-up.
 set(MIRTAL_FONTS_DIR /usr/share/fonts/truetype/liberation CACHE PATH "The Liberation fonts to ship")
 set(MIRTAL_QT_TRANSLATIONS /usr/share/qt6/translations CACHE PATH "Where qtbase_ru.qm lies")
@@ -8,6 +8,8 @@ install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6
               $<TARGET_FILE:Qt6::PrintSupport> $<TARGET_FILE:QCustomPlotQt6::QCustomPlotQt6>
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+# mirtal-karta draws its report's PDF without a window, on the offscreen platform.
+install(FILES $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
 
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll libquadmath-0.dll)

@@ -3,6 +3,7 @@
 // 1, 4 (a figure longer than its box), 7, 13 and 17, the hazard category, the concentration after a calculation, the
 // risk and its diagram, the damage and the summary.
 #include <QApplication>
+#include <QSplitter>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "hazard/hazard_window.h"
 #include "isolines/isolines_window.h"
 #include "map/map_window.h"
+#include "map/report_dialog.h"
 #include "platform/errors.h"
 #include "platform/program_folder.h"
 #include "risk/risk_chart_window.h"
@@ -142,6 +144,52 @@ void MapShots() {
   form.WithBackgroundBox->setChecked(true);
   Save(&form, QStringLiteral("map-site-background"));
   form.WithBackgroundBox->setChecked(false);
+
+  // The site's sanitary protection zone round it, the housing 300 m to the west, two points
+  // in it and one to the east; the boundary's points every 50 m.
+  form.InputTabs->setCurrentIndex(4);
+  form.AddZoneButton->click();
+  form.AddZoneButton->click();
+  SetCells(form.ZonesGrid, 0, {QStringLiteral("СЗЗ площадки"), QStringLiteral("СЗЗ"),
+                               QStringLiteral("30 40; 510 40; 510 440; 30 440")});
+  SetCells(form.ZonesGrid, 1, {QStringLiteral("Жилой квартал"), QStringLiteral("жилая зона"),
+                               QStringLiteral("-300 140; -190 140; -190 340; -300 340")});
+  const QStringList points[] = {
+      {"Жилой дом 1", "-200", "250", "жилая зона"},
+      {"Школа", "-280", "310", "жилая зона"},
+      {"Т1", "600", "250", "расчётная точка"},
+  };
+  for (const QStringList& point : points) {
+    form.AddPointButton->click();
+    SetCells(form.PointsGrid, form.PointsGrid->rowCount() - 1, point);
+  }
+  CalculateMap(&form);
+  Save(&form, QStringLiteral("map-site-zones"));
+  form.ResultTabs->setCurrentIndex(1);
+  form.findChild<QSplitter*>(QStringLiteral("MapSplitter"))->setSizes({330, 330});
+  Save(&form, QStringLiteral("map-site-points"));
+  // The site's report in a folder beside the pictures, for its pages to be looked at.
+  QDir(g_out).mkpath(QStringLiteral("otchet"));
+  mirtal::SetReportAsker([](mirtal::ReportDialog& dialog) {
+    dialog.OrganisationEdit->setText(QStringLiteral("ООО «ЭкоПроект»"));
+    dialog.AuthorEdit->setText(QStringLiteral("инженер-эколог И. И. Петров"));
+    dialog.FolderEdit->setText(QDir(g_out).filePath(QStringLiteral("otchet")));
+    dialog.show();
+    Save(&dialog, QStringLiteral("map-report-dialog"));
+    dialog.hide();
+    return true;
+  });
+  form.ReportButton->click();
+  mirtal::SetReportAsker({});
+  form.ResultTabs->setCurrentIndex(0);
+  while (form.ZonesGrid->rowCount() > 0) {
+    form.ZonesGrid->setCurrentCell(0, 0);
+    form.RemoveZoneButton->click();
+  }
+  while (form.PointsGrid->rowCount() > 0) {
+    form.PointsGrid->setCurrentCell(0, 0);
+    form.RemovePointButton->click();
+  }
   form.InputTabs->setCurrentIndex(0);
 
   // Three stacks of the site: its own and two more.

@@ -20,6 +20,8 @@ const QColor kSourceColour(0, 0, 160);
 const QColor kMaximumColour(120, 0, 120);
 constexpr double kSourceRadius = 4;  // pixels
 constexpr double kMaximumRadius = 3.5;
+constexpr double kPointHalf = 3.5;  // the half side of a calculation point's square
+const QColor kPointNameColour(60, 60, 60);
 constexpr double kLabelRepeat = 320;  // pixels along a line between two labels of it
 
 // A length of 1, 2 or 5 times a power of ten, at most `about`; 0 for a plan beyond drawing.
@@ -61,6 +63,49 @@ QString LegendTitle(const MapPicture& picture) {
   return picture.withBackground ? QStringLiteral("Доли ПДК с фоном") : QStringLiteral("Доли ПДК");
 }
 
+// A row of the legend: a title, a level's line, a zone's outline or a point's mark.
+struct LegendRow {
+  enum Kind { kTitle, kLevel, kZone, kPoint } kind;
+  QString text;
+  const MapLevel* level = nullptr;
+  ZoneKind zone = ZoneKind::kSzz;
+  QColor colour;
+};
+
+// The legend from the top: the levels, the highest first as the colours climb, the kinds of
+// zone drawn, then the points' colours once they are calculated.
+std::vector<LegendRow> LegendRows(const MapPicture& picture) {
+  std::vector<LegendRow> rows;
+  if (!picture.levels.empty()) {
+    rows.push_back({LegendRow::kTitle, LegendTitle(picture), nullptr, ZoneKind::kSzz, QColor()});
+    for (auto level = picture.levels.rbegin(); level != picture.levels.rend(); ++level)
+      rows.push_back({LegendRow::kLevel, LegendText(*level), &*level, ZoneKind::kSzz, QColor()});
+  }
+  for (const ZoneKind kind : {ZoneKind::kSzz, ZoneKind::kResidential}) {
+    if (std::none_of(picture.zones.begin(), picture.zones.end(),
+                     [&](const MapZone& z) { return z.kind == kind; }))
+      continue;
+    rows.push_back({LegendRow::kZone,
+                    kind == ZoneKind::kSzz ? QStringLiteral("граница СЗЗ")
+                                           : QStringLiteral("жилая зона"),
+                    nullptr, kind, QColor()});
+  }
+  if (picture.points.empty()) return rows;
+  if (picture.pointShares.empty()) {
+    rows.push_back({LegendRow::kPoint, QStringLiteral("расчётная точка"), nullptr,
+                    ZoneKind::kSzz, PointColour(std::nullopt)});
+    return rows;
+  }
+  rows.push_back({LegendRow::kTitle, picture.pointSharesTitle, nullptr, ZoneKind::kSzz, QColor()});
+  rows.push_back({LegendRow::kPoint, QStringLiteral("не более 0,8"), nullptr, ZoneKind::kSzz,
+                  PointColour(0.8)});
+  rows.push_back({LegendRow::kPoint, QStringLiteral("от 0,8 до 1"), nullptr, ZoneKind::kSzz,
+                  PointColour(1)});
+  rows.push_back({LegendRow::kPoint, QStringLiteral("больше 1"), nullptr, ZoneKind::kSzz,
+                  PointColour(2)});
+  return rows;
+}
+
 QFont Bold(QFont font) {
   font.setBold(true);
   return font;
@@ -94,13 +139,14 @@ void LayOutOverlay(const MapPicture& picture, const MapPlacement& placement,
   layout.scaleBar = QRectF(inside.left() + margin, inside.bottom() - margin - line * 1.8,
                            std::max(layout.scaleLength, labelWidth) + line * 0.5, line * 1.8);
 
-  if (picture.levels.empty()) return;
-  double textWidth = metrics.horizontalAdvance(LegendTitle(picture));
-  for (const MapLevel& level : picture.levels)
-    textWidth = std::max(textWidth, metrics.horizontalAdvance(LegendText(level)));
-  const double width = line * 2.1 + textWidth + line;
+  const std::vector<LegendRow> rows = LegendRows(picture);
+  if (rows.empty()) return;
+  double width = 0;
+  for (const LegendRow& row : rows)
+    width = std::max(width, metrics.horizontalAdvance(row.text) +
+                                (row.kind == LegendRow::kTitle ? line * 1.5 : line * 3.1));
   layout.legend = QRectF(inside.right() - margin - width, inside.top() + margin, width,
-                         line * (static_cast<double>(picture.levels.size()) + 1.6));
+                         line * (static_cast<double>(rows.size()) + 0.6));
 }
 
 void DrawOverlay(QPainter& painter, const MapPicture& picture, const MapLayout& layout,
@@ -139,24 +185,42 @@ void DrawOverlay(QPainter& painter, const MapPicture& picture, const MapLayout& 
                      WithUnit(ShownNumber(layout.scaleMetres), QStringLiteral("м")));
   }
 
-  // The legend: the levels in shares of the ПДК, the highest first, as the colours climb.
-  if (picture.levels.empty()) return;
+  const std::vector<LegendRow> rows = LegendRows(picture);
+  if (rows.empty()) return;
   const QRectF& box = layout.legend;
   painter.setPen(QPen(Qt::gray, pixel));
   painter.setBrush(QColor(255, 255, 255, 225));
   painter.drawRect(box);
-  painter.setPen(Qt::black);
-  painter.drawText(QRectF(box.left() + line * 0.5, box.top() + line * 0.3, box.width(), line),
-                   Qt::AlignLeft | Qt::AlignVCenter, LegendTitle(picture));
-  const std::size_t n = picture.levels.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const MapLevel& level = picture.levels[n - 1 - k];
-    const double y = box.top() + line * (1.3 + static_cast<double>(k)) + line / 2;
-    painter.setPen(QPen(level.colour, level.width * pixel));
-    painter.drawLine(QPointF(box.left() + line * 0.5, y), QPointF(box.left() + line * 1.6, y));
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const LegendRow& row = rows[k];
+    const double y = box.top() + line * (0.3 + static_cast<double>(k)) + line / 2;
+    const QPointF from(box.left() + line * 0.5, y), to(box.left() + line * 1.6, y);
+    switch (row.kind) {
+      case LegendRow::kTitle:
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(box.left() + line * 0.5, y - line / 2, box.width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, row.text);
+        continue;
+      case LegendRow::kLevel:
+        painter.setPen(QPen(row.level->colour, row.level->width * pixel));
+        painter.drawLine(from, to);
+        break;
+      case LegendRow::kZone:
+        painter.setPen(ZonePen(row.zone, pixel));
+        painter.setBrush(ZoneBrush(row.zone));
+        painter.drawRect(QRectF(from.x(), y - line * 0.3, to.x() - from.x(), line * 0.6));
+        break;
+      case LegendRow::kPoint: {
+        const double half = kPointHalf * pixel;
+        painter.setPen(QPen(Qt::black, pixel));
+        painter.setBrush(row.colour);
+        painter.drawRect(QRectF((from.x() + to.x()) / 2 - half, y - half, 2 * half, 2 * half));
+        break;
+      }
+    }
     painter.setPen(Qt::black);
     painter.drawText(QRectF(box.left() + line * 2.1, y - line / 2, box.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter, LegendText(level));
+                     Qt::AlignLeft | Qt::AlignVCenter, row.text);
   }
 }
 
@@ -272,6 +336,25 @@ std::vector<MapLevel> MapLevels(const std::vector<double>& shares) {
   return levels;
 }
 
+QColor PointColour(std::optional<double> share) {
+  if (!share) return {150, 150, 150};
+  if (*share <= 0.8) return {0, 160, 60};
+  if (*share <= 1) return {240, 170, 0};
+  return {220, 0, 0};
+}
+
+QPen ZonePen(ZoneKind kind, double pixel) {
+  QPen pen = kind == ZoneKind::kSzz ? QPen(QColor(150, 0, 0), 2 * pixel, Qt::DashDotLine)
+                                    : QPen(QColor(0, 60, 200), 1.5 * pixel, Qt::DashLine);
+  pen.setJoinStyle(Qt::MiterJoin);
+  return pen;
+}
+
+QBrush ZoneBrush(ZoneKind kind) {
+  if (kind == ZoneKind::kSzz) return Qt::NoBrush;
+  return QBrush(QColor(0, 60, 200, 70), Qt::BDiagPattern);
+}
+
 QRectF MapPicture::PlanArea() const { return {0, 0, plan.width() * scale, plan.height() * scale}; }
 
 QRectF MapPicture::PlanAndSources() const {
@@ -281,6 +364,9 @@ QRectF MapPicture::PlanAndSources() const {
     if (s.kind == SourceKind::kArea)
       for (const PlanPoint& p : AreaCorners(s)) r = WithPoint(r, p.x, p.y);
   }
+  for (const MapZone& z : zones)
+    for (const PlanPoint& p : z.vertices) r = WithPoint(r, p.x, p.y);
+  for (const MapPoint& p : points) r = WithPoint(r, p.x, p.y);
   return r;
 }
 
@@ -381,6 +467,13 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
       mark(at, (kMaximumRadius + 1) * px);
     }
   }
+  for (std::size_t k = 0; k < picture.points.size(); ++k) {
+    const QPointF at = placement.ToPainter({picture.points[k].x, picture.points[k].y});
+    if (!layout.inside.contains(at)) continue;
+    layout.points.push_back(at);
+    layout.pointIndex.push_back(k);
+    mark(at, (kPointHalf + 1) * px);
+  }
   for (const LabelBox& box : layout.marks) placer.Block(box);
 
   // Only what passes over the frame is drawn and labelled, to the pixel.
@@ -399,6 +492,18 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
         layout.lines[k].push_back(std::move(piece));
       }
     }
+  }
+  // The zones' outlines, which labels had rather not cross.
+  for (const MapZone& zone : picture.zones) {
+    std::vector<LabelPoint> ring;
+    for (const PlanPoint& p : zone.vertices) {
+      const QPointF q = placement.ToPainter(p);
+      ring.push_back({q.x(), q.y()});
+    }
+    if (ring.size() < 2) continue;
+    ring.push_back(ring.front());
+    for (std::vector<LabelPoint>& piece : LinePieces(ring, reach, px))
+      placer.AddLine(piece, static_cast<int>(picture.levels.size()));
   }
   // A name beside its marker; where every place is taken a source's name goes to the first
   // that is whole inside, since a source must keep its name.
@@ -459,6 +564,18 @@ MapLayout LayOutMap(const MapPicture& picture, const MapPlacement& placement,
   if (layout.maximum)
     name(MapText::kMaximum, picture.maximum->text, *layout.maximum, kMaximumColour,
          {3, 1, 2, 0, 5, 4});
+  // The points by their names, but of the boundary's many points only the worst one.
+  std::optional<std::size_t> worst;
+  for (std::size_t k = 0; k < picture.points.size() && k < picture.pointShares.size(); ++k)
+    if (picture.points[k].kind == PointKind::kSzzBoundary &&
+        (!worst || picture.pointShares[k] > picture.pointShares[*worst]))
+      worst = k;
+  for (std::size_t k = 0; k < layout.points.size(); ++k) {
+    const std::size_t point = layout.pointIndex[k];
+    if (picture.points[point].kind == PointKind::kSzzBoundary && point != worst) continue;
+    name(MapText::kPoint, Text(picture.points[point].name), layout.points[k], kPointNameColour,
+         {0, 1, 2, 3, 4, 5});
+  }
   for (; next != order.end(); ++next) levelLabels(*next);
   return layout;
 }
@@ -500,6 +617,18 @@ void DrawMap(QPainter& painter, const MapPicture& picture, const MapPlacement& p
     painter.setPen(QPen(kSourceColour, px));
     painter.setBrush(QColor(kSourceColour.red(), kSourceColour.green(), kSourceColour.blue(), 40));
     painter.drawPolygon(area);
+  }
+
+  for (const MapZone& zone : picture.zones) {
+    QPolygonF outline;
+    for (const PlanPoint& p : zone.vertices) outline << placement.ToPainter(p);
+    painter.setPen(ZonePen(zone.kind, px));
+    painter.setBrush(ZoneBrush(zone.kind));
+    if (outline.size() >= 3) {
+      painter.drawPolygon(outline);
+    } else {
+      painter.drawPolyline(outline);  // a zone being clicked in, before its third vertex
+    }
   }
 
   if (!picture.extent.isEmpty()) {
@@ -562,6 +691,15 @@ void DrawMap(QPainter& painter, const MapPicture& picture, const MapPlacement& p
   };
   for (const QPointF& at : layout.sources) dot(at, kSourceRadius, kSourceColour);
   if (layout.maximum) dot(*layout.maximum, kMaximumRadius, kMaximumColour);
+  for (std::size_t k = 0; k < layout.points.size(); ++k) {
+    const std::size_t point = layout.pointIndex[k];
+    const double half = kPointHalf * px;
+    painter.setPen(QPen(Qt::black, px));
+    painter.setBrush(PointColour(point < picture.pointShares.size()
+                                     ? std::optional<double>(picture.pointShares[point])
+                                     : std::nullopt));
+    painter.drawRect(QRectF(layout.points[k] - QPointF(half, half), QSizeF(2 * half, 2 * half)));
+  }
   for (const MapText& text : layout.texts) DrawText(painter, text, placement.font);
   DrawOverlay(painter, picture, layout, px);
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -14,6 +16,7 @@
 
 #include "map/map_model.h"
 #include "map/map_labels.h"
+#include "map/map_points.h"
 #include "map/plan.h"
 
 class QPainter;
@@ -48,10 +51,16 @@ struct MapPicture {
   bool withBackground = false;   // the levels are of the field with its background
   std::optional<MapMaximum> maximum;
   QRectF extent;  // the calculated area, x east and y north; empty before a map is calculated
+  std::vector<MapZone> zones;
+  std::vector<MapPoint> points;
+  // The share of the ПДК with background each point is coloured by, once calculated; empty
+  // before; and the legend's title of their colours.
+  std::vector<double> pointShares;
+  QString pointSharesTitle;
 
   // The plan's own area, x east and y north from its lower left corner.
   QRectF PlanArea() const;
-  // The plan with its sources.
+  // The plan with its sources, its zones and its points.
   QRectF PlanAndSources() const;
   // That with the calculated area.
   QRectF Whole() const;
@@ -80,7 +89,7 @@ MapPlacement FitPlacement(const QRectF& area, const QRectF& plan, double pixel, 
 
 // A text of the map where it is written: the box is centred on it and turned with it.
 struct MapText {
-  enum Kind { kSource, kMaximum, kLevel };
+  enum Kind { kSource, kMaximum, kLevel, kPoint };
   Kind kind;
   QString text;
   LabelBox box;
@@ -96,12 +105,23 @@ struct MapLayout {
   std::vector<QPointF> sources;                             // the markers inside
   std::vector<std::size_t> sourceIndex;                     // of each in the picture's sources
   std::optional<QPointF> maximum;
+  std::vector<QPointF> points;             // the calculation points' marks inside
+  std::vector<std::size_t> pointIndex;     // of each in the picture's points
   std::vector<MapText> texts;
   std::vector<LabelBox> marks;  // the markers, the north arrow, the scale bar and the legend
   QRectF arrow, scaleBar, legend;
   double scaleMetres = 0;
   double scaleLength = 0;
 };
+
+// The colour of a calculation point's mark for its largest share of the ПДК: green up to
+// 0,8, amber up to 1, red above; grey before a calculation (nothing).
+QColor PointColour(std::optional<double> share);
+
+// How a zone's outline is drawn: the СЗЗ dash-dot dark red, a residential zone dashed blue
+// over a light hatch.
+QPen ZonePen(ZoneKind kind, double pixel);
+QBrush ZoneBrush(ZoneKind kind);
 
 // A source's name as the plan writes it: a name longer than a label carries is cut at its
 // first full stop ("Источник №3. Дробление…" reads "Источник №3"); a shorter one is whole.

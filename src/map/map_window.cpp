@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QShortcut>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -20,11 +21,17 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/file.h"
 #include "core/numbers.h"
 #include "map/contours.h"
 #include "map/map_export.h"
 #include "map/map_report.h"
+#include "map/assessment_pdf.h"
+#include "map/assessment_report.h"
 #include "map/pass_sources.h"
+#include "map/place_cells.h"
+#include "map/report_dialog.h"
+#include "map/site_page.h"
 #include "map/shown_number.h"
 #include "platform/bitmap.h"
 #include "platform/controls.h"
@@ -38,6 +45,8 @@ namespace mirtal {
 namespace {
 
 const QString kPlanFile = QStringLiteral("1.bmp");
+// The report's files: otchet.pdf, otchet.xlsx and otchet-tochki.csv.
+const char* const kReportStem = "otchet";
 constexpr int kPollMilliseconds = 25;
 constexpr int kQuietMilliseconds = 200;  // a shorter calculation shows no progress bar
 
@@ -60,6 +69,32 @@ QTableWidgetItem* FixedItem(const QString& text) {
 
 // What the list of what is shown keeps of an item: a pollutant's number, or −(k + 1) for group k.
 int GroupCode(std::size_t group) { return -static_cast<int>(group) - 1; }
+
+// A cell of the results table that sorts by its figure, or by its text where it has none.
+class SortedItem final : public QTableWidgetItem {
+ public:
+  explicit SortedItem(const QString& text, std::optional<double> key = std::nullopt)
+      : QTableWidgetItem(text) {
+    setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (key) setData(Qt::UserRole, *key);
+  }
+  bool operator<(const QTableWidgetItem& other) const override {
+    const QVariant a = data(Qt::UserRole), b = other.data(Qt::UserRole);
+    if (a.isValid() && b.isValid()) return a.toDouble() < b.toDouble();
+    if (a.isValid() != b.isValid()) return a.isValid();  // figures before dashes
+    return QString::localeAwareCompare(text(), other.text()) < 0;
+  }
+};
+
+// The results table's columns; the five largest sources follow the wind.
+const char* const kPointResultTitles[] = {
+    "Точка", "Вид", "Вещество или группа", "C, мг/м³", "Доли ПДК", "С фоном, доли ПДК",
+    "Ветер, °", "Скорость, м/с", "Источник 1", "Источник 2", "Источник 3", "Источник 4",
+    "Источник 5", "Остальные, %", "Примечание"};
+constexpr int kLargestSources = 5;
+
+const char* const kVerdictTitles[] = {"Зона", "Вещество или группа", "Наибольшая доля ПДК с фоном",
+                                      "Точка", "Вывод"};
 
 // The maxima table's columns.
 const char* const kMaximaTitles[] = {"Вещество или группа", "Максимум, мг/м³", "Доли ПДК",
@@ -157,9 +192,14 @@ void MapWindow::ReadStore() {
 
 MapWindow::~MapWindow() {
   StopRun();
-  // Taking the window down takes the focus from the direction field, whose leaving this
+  // Taking the window down takes the focus from the direction or spacing field, whose leaving this
   // window, half gone by then, can no longer handle.
   DirectionEdit->disconnect(this);
+  SpacingEdit->disconnect(this);
+  // So does a cell editor left open, whose text its table takes as it goes.
+  for (QTableWidget* grid :
+       {SourcesGrid, EmissionsGrid, BackgroundGrid, GroupsGrid, PointsGrid, ZonesGrid})
+    grid->disconnect(this);
 }
 
 void MapWindow::FormShow() {
@@ -221,6 +261,8 @@ void MapWindow::Fill(const MapSettings& m) {
   UStarEdit->setText(ShownNumber(r.wind.uStar));
   StepEdit->setText(ShownNumber(r.step));
   LevelsEdit->setText(Text(LevelsText(r.levels, DecimalSeparator())));
+  FillPlaces(m.places);
+  report_ = m.report;
   ScaleEdit->setText(ShownNumber(m.scale));
   StarXEdit->setText(ShownNumber(m.starX));
   StarYEdit->setText(ShownNumber(m.starY));
@@ -249,6 +291,40 @@ void MapWindow::FillSourceRow(int row, const SiteSource& s) {
   for (int p = 1; p <= kPollutantCount; ++p)
     EmissionsGrid->setItem(row, p, new QTableWidgetItem(ShownNumber(s.M[p])));
   ShowKind(row);
+}
+
+void MapWindow::FillPlaces(const AssessmentPlaces& places) {
+  const char separator = DecimalSeparator();
+  {
+    const QSignalBlocker block(PointsGrid);
+    PointsGrid->setRowCount(static_cast<int>(places.points.size()));
+    for (std::size_t k = 0; k < places.points.size(); ++k)
+      FillPointRow(static_cast<int>(k), places.points[k]);
+  }
+  {
+    const QSignalBlocker block(ZonesGrid);
+    ZonesGrid->setRowCount(static_cast<int>(places.zones.size()));
+    for (std::size_t k = 0; k < places.zones.size(); ++k)
+      FillZoneRow(static_cast<int>(k), places.zones[k]);
+  }
+  SpacingEdit->setText(Text(NumberText(places.boundarySpacing, separator)));
+  ShowTablePlaces();
+}
+
+void MapWindow::FillPointRow(int row, const MapPoint& p) {
+  PointsGrid->setItem(row, PointColumn::kName, new QTableWidgetItem(Text(p.name)));
+  PointsGrid->setItem(row, PointColumn::kX, new QTableWidgetItem(ShownNumber(p.x)));
+  PointsGrid->setItem(row, PointColumn::kY, new QTableWidgetItem(ShownNumber(p.y)));
+  PointsGrid->setItem(row, PointColumn::kKind, new QTableWidgetItem(Text(PointKindName(p.kind))));
+}
+
+void MapWindow::FillZoneRow(int row, const MapZone& z) {
+  ZonesGrid->setItem(row, ZoneColumn::kName, new QTableWidgetItem(Text(z.name)));
+  ZonesGrid->setItem(row, ZoneColumn::kKind, new QTableWidgetItem(Text(ZoneKindName(z.kind))));
+  const QString vertices = Text(VerticesText(z.vertices, DecimalSeparator()));
+  auto* item = new QTableWidgetItem(vertices);
+  item->setToolTip(vertices);
+  ZonesGrid->setItem(row, ZoneColumn::kVertices, item);
 }
 
 void MapWindow::FillGroupRow(int row, const SummationGroup& g) {
@@ -344,6 +420,7 @@ void MapWindow::CheckCellsTyping(const Typed& typed) {
   check(ScaleEdit, MapField::kScale);
   check(StarXEdit, MapField::kStarX);
   check(StarYEdit, MapField::kStarY);
+  if (!problem) problem = PlacesCellProblem(typed);
   CellMessageLabel->setText(problem ? Text(*problem) : QString());
   CalculateButton->setEnabled(!problem && !Calculating());
 }
@@ -420,6 +497,187 @@ void MapWindow::SourceDragged(int source, double x, double y) {
   CheckCells();
 }
 
+std::optional<std::string> MapWindow::PlacesCellProblem(const Typed& typed) const {
+  const char separator = DecimalSeparator();
+  std::optional<std::string> problem;
+  for (int row = 0; row < PointsGrid->rowCount() && !problem; ++row)
+    for (int c = 0; c < kPointColumns && !problem; ++c)
+      problem = PointCellProblem(row, c, Utf8(CellText(PointsGrid, row, c, typed)), separator);
+  for (int row = 0; row < ZonesGrid->rowCount() && !problem; ++row)
+    for (int c = 0; c < kZoneColumns && !problem; ++c)
+      problem = ZoneCellProblem(row, c, Utf8(CellText(ZonesGrid, row, c, typed)), separator);
+  if (!problem) problem = SpacingProblem(Utf8(SpacingEdit->text()), separator);
+  if (problem) return problem;
+  // Then each zone as a polygon, and the count of the points the boundaries make.
+  return PlacesProblem(PlacesRead(typed));
+}
+
+AssessmentPlaces MapWindow::PlacesRead(const Typed& typed) const {
+  const char separator = DecimalSeparator();
+  AssessmentPlaces places;
+  for (int row = 0; row < PointsGrid->rowCount(); ++row) {
+    MapPoint p;
+    p.name = SourceName(Utf8(CellText(PointsGrid, row, PointColumn::kName, typed)));
+    p.x = TextToNumber(Utf8(CellText(PointsGrid, row, PointColumn::kX, typed)), separator);
+    p.y = TextToNumber(Utf8(CellText(PointsGrid, row, PointColumn::kY, typed)), separator);
+    p.kind = *PointKindNamed(Utf8(CellText(PointsGrid, row, PointColumn::kKind, typed)));
+    places.points.push_back(std::move(p));
+  }
+  for (int row = 0; row < ZonesGrid->rowCount(); ++row) {
+    MapZone z;
+    z.name = SourceName(Utf8(CellText(ZonesGrid, row, ZoneColumn::kName, typed)));
+    z.kind = *ZoneKindNamed(Utf8(CellText(ZonesGrid, row, ZoneColumn::kKind, typed)));
+    z.vertices =
+        *VerticesIn(Utf8(CellText(ZonesGrid, row, ZoneColumn::kVertices, typed)), separator);
+    places.zones.push_back(std::move(z));
+  }
+  places.boundarySpacing = TextToNumber(Utf8(SpacingEdit->text()), separator);
+  return places;
+}
+
+AssessmentPlaces MapWindow::PlacesInFields() const {
+  if (const auto problem = PlacesCellProblem({})) throw Error(*problem);
+  return PlacesRead({});
+}
+
+void MapWindow::ShowTablePlaces() {
+  const char separator = DecimalSeparator();
+  // Every zone as far as its vertices read; the points as far as their places do.
+  AssessmentPlaces places;
+  for (int row = 0; row < ZonesGrid->rowCount(); ++row) {
+    MapZone z;
+    z.name = SourceName(Utf8(Cell(ZonesGrid, row, ZoneColumn::kName)));
+    z.kind = ZoneKindNamed(Utf8(Cell(ZonesGrid, row, ZoneColumn::kKind))).value_or(ZoneKind::kSzz);
+    const auto vertices = VerticesIn(Utf8(Cell(ZonesGrid, row, ZoneColumn::kVertices)), separator);
+    if (!vertices) continue;
+    z.vertices = *vertices;
+    places.zones.push_back(std::move(z));
+  }
+  std::vector<double> shares;
+  std::vector<MapPoint> points;
+  QString pointsTitle;
+  if (outcome_ && !PlacesCellProblem({}) && PlacesInFields() == used_.places) {
+    // The points calculated, each by its largest share over every field.
+    for (const PointResult& r : outcome_->points) {
+      points.push_back(r.point);
+      shares.push_back(LargestShare(r));
+    }
+    pointsTitle = QStringLiteral("Точки: наибольшая доля ПДК с фоном");
+  } else {
+    for (int row = 0; row < PointsGrid->rowCount(); ++row) {
+      const auto x = NumberIn(Utf8(Cell(PointsGrid, row, PointColumn::kX)), separator);
+      const auto y = NumberIn(Utf8(Cell(PointsGrid, row, PointColumn::kY)), separator);
+      if (!x || !y) continue;
+      points.push_back({SourceName(Utf8(Cell(PointsGrid, row, PointColumn::kName))), *x, *y,
+                        PointKindNamed(Utf8(Cell(PointsGrid, row, PointColumn::kKind)))
+                            .value_or(PointKind::kCalculation)});
+    }
+    // With the boundary's own points while the boundary and the spacing hold.
+    if (!PlacesCellProblem({})) {
+      points = CalculationPoints(PlacesInFields());
+    }
+  }
+  MapView->SetPlaces(std::move(places.zones), std::move(points), std::move(shares), pointsTitle);
+}
+
+void MapWindow::AddPointAt(PlanPoint at) {
+  const int row = PointsGrid->rowCount();
+  {
+    const QSignalBlocker block(PointsGrid);
+    PointsGrid->insertRow(row);
+    FillPointRow(row, {"Т" + std::to_string(row + 1), at.x, at.y, PointKind::kCalculation});
+  }
+  PointsGrid->setCurrentCell(row, PointColumn::kName);
+  ShowTablePlaces();
+  CheckCells();
+}
+
+void MapWindow::AddPointClick() { AddPointAt(Star()); }
+
+void MapWindow::RemovePointClick() {
+  const int row = PointsGrid->currentRow();
+  if (row < 0) return;
+  PointsGrid->removeRow(row);
+  ShowTablePlaces();
+  CheckCells();
+}
+
+void MapWindow::AddZoneClick() {
+  const int row = ZonesGrid->rowCount();
+  // The first zone is the СЗЗ, those after it residential.
+  const ZoneKind kind = row == 0 ? ZoneKind::kSzz : ZoneKind::kResidential;
+  {
+    const QSignalBlocker block(ZonesGrid);
+    ZonesGrid->insertRow(row);
+    FillZoneRow(row, {kind == ZoneKind::kSzz ? "СЗЗ" : "Жилая зона " + std::to_string(row), kind, {}});
+  }
+  ZonesGrid->setCurrentCell(row, ZoneColumn::kVertices);
+  ShowTablePlaces();
+  CheckCells();
+}
+
+void MapWindow::RemoveZoneClick() {
+  const int row = ZonesGrid->currentRow();
+  if (row < 0) return;
+  ZonesGrid->removeRow(row);
+  if (ZonesGrid->rowCount() == 0 && VertexModeButton->isChecked()) EndClickMode();
+  ShowTablePlaces();
+  CheckCells();
+}
+
+void MapWindow::StartClickMode(QPushButton* button, const QString& what) {
+  button->setChecked(true);
+  MapView->SetClickMode(true);
+  escape_->setEnabled(true);
+  StatusLabel->setText(QStringLiteral("Щёлкните по карте, чтобы добавить %1; Esc — конец.").arg(what));
+}
+
+void MapWindow::PointModeClick() {
+  const bool on = PointModeButton->isChecked();
+  EndClickMode();
+  if (on) StartClickMode(PointModeButton, QStringLiteral("точку"));
+}
+
+void MapWindow::VertexModeClick() {
+  const bool on = VertexModeButton->isChecked();
+  EndClickMode();
+  if (!on) return;
+  // Without a zone the vertices start one; without a zone chosen they go to the last.
+  if (ZonesGrid->rowCount() == 0) AddZoneClick();
+  if (ZonesGrid->currentRow() < 0) ZonesGrid->setCurrentCell(ZonesGrid->rowCount() - 1, 0);
+  StartClickMode(VertexModeButton,
+                 QStringLiteral("вершину зоне «%1»")
+                     .arg(Cell(ZonesGrid, ZonesGrid->currentRow(), ZoneColumn::kName)));
+}
+
+void MapWindow::EndClickMode() {
+  PointModeButton->setChecked(false);
+  VertexModeButton->setChecked(false);
+  MapView->SetClickMode(false);
+  escape_->setEnabled(false);
+  StatusLabel->setText(fileNotice_.isEmpty() ? planNotice_ : fileNotice_);
+}
+
+void MapWindow::PlanClicked(double x, double y) {
+  const char separator = DecimalSeparator();
+  if (PointModeButton->isChecked()) {
+    AddPointAt({x, y});
+    return;
+  }
+  const int row = ZonesGrid->currentRow();
+  if (!VertexModeButton->isChecked() || row < 0) return;
+  QTableWidgetItem* item = ZonesGrid->item(row, ZoneColumn::kVertices);
+  const QString vertex = Text(VerticesText({{x, y}}, separator));
+  const QString text = item->text().trimmed();
+  {
+    const QSignalBlocker block(ZonesGrid);
+    item->setText(text.isEmpty() ? vertex : text + QStringLiteral("; ") + vertex);
+    item->setToolTip(item->text());
+  }
+  ShowTablePlaces();
+  CheckCells();
+}
+
 PlanPoint MapWindow::Star() const {
   return PixelOnPlan(Read(StarXEdit, MapField::kStarX), Read(StarYEdit, MapField::kStarY),
                      plan_.height(), Read(ScaleEdit, MapField::kScale));
@@ -484,6 +742,8 @@ MapSettings MapWindow::SettingsInFields() const {
   m.starX = Read(StarXEdit, MapField::kStarX);
   m.starY = Read(StarYEdit, MapField::kStarY);
   if (m.group > static_cast<int>(r.groups.size())) m.group = 0;
+  m.places = PlacesInFields();
+  m.report = report_;
   return m;
 }
 
@@ -601,11 +861,16 @@ void MapWindow::CalculateClick() {
   run->settings = settings;
   run->clock.start();
   Run* r = run.get();
-  run->thread = std::thread([r, request, store = store_, levels = settings.request.levels]() {
+  run->thread = std::thread([r, request, store = store_, levels = settings.request.levels,
+                             places = settings.places]() {
     try {
-      SiteMap map = ComputeSiteMap(request, std::thread::hardware_concurrency(), &r->progress);
+      const unsigned threads = std::thread::hardware_concurrency();
+      SiteMap map = ComputeSiteMap(request, threads, &r->progress);
       if (!map.cancelled) {
-        MapOutcome outcome{request, std::move(map), store, {}, {}, levels, 0};
+        MapOutcome outcome{request, std::move(map), store, {}, {}, levels, 0, {}, {}};
+        outcome.points =
+            ComputePointResults(request, outcome.map, CalculationPoints(places), threads);
+        outcome.verdicts = Verdicts(outcome.points);
         outcome.fields = FieldsOf(outcome.map);
         // Each field's lines at every level, and with its background at the level less the
         // background, which the field with it reaches where the field reaches that.
@@ -679,7 +944,80 @@ void MapWindow::Finish(MapOutcome outcome) {
                                 QStringLiteral("с")));
   ListShown(used_.pollutant, used_.group);
   ShowMaxima();
+  ShowPointResults();
   ShowField();
+}
+
+void MapWindow::ShowPointResults() {
+  QTableWidget& grid = *PointResultsGrid;
+  grid.setSortingEnabled(false);
+  grid.clear();
+  const int columns = static_cast<int>(std::size(kPointResultTitles));
+  grid.setColumnCount(columns);
+  QStringList titles;
+  for (const char* title : kPointResultTitles) titles << QString::fromUtf8(title);
+  grid.setHorizontalHeaderLabels(titles);
+  const std::vector<PointResult>& results = outcome_->points;
+  const std::size_t fields = outcome_->fields.size();
+  int rows = 0;
+  for (const PointResult& r : results) rows += static_cast<int>(std::min(fields, r.fields.size()));
+  grid.setRowCount(rows);
+  const QString none = QStringLiteral("—");
+  int row = 0;
+  for (const PointResult& r : results) {
+    for (std::size_t k = 0; k < fields && k < r.fields.size(); ++k, ++row) {
+      const FieldFacts f = outcome_->Facts(k);
+      const PointFigure& figure = r.fields[k];
+      auto put = [&](int column, const QString& text, std::optional<double> key = std::nullopt) {
+        grid.setItem(row, column, new SortedItem(text, key));
+      };
+      put(0, Text(r.point.name));
+      put(1, Text(PointKindName(r.point.kind)));
+      put(2, f.group ? QStringLiteral("группа «%1»").arg(Text(f.name)) : Text(f.name));
+      if (f.group) put(3, none); else put(3, ShownRounded(figure.value), figure.value);
+      put(4, ShownRounded(figure.share), figure.share);
+      put(5, ShownRounded(figure.shareWithBackground), figure.shareWithBackground);
+      put(6, ShownRounded(RoundScaled(10, figure.direction)), figure.direction);
+      put(7, ShownRounded(figure.speed), figure.speed);
+      double rest = 100;
+      for (int s = 0; s < kLargestSources; ++s) {
+        if (static_cast<std::size_t>(s) >= figure.sources.size()) {
+          put(8 + s, QString());
+          continue;
+        }
+        const SourceShare& share = figure.sources[static_cast<std::size_t>(s)];
+        rest -= share.percent;
+        put(8 + s,
+            QStringLiteral("%1: %2").arg(PlanLabel(outcome_->request.sources[share.source].name),
+                                        WithUnit(ShownRounded(share.percent), QStringLiteral("%"))),
+            share.percent);
+      }
+      const bool more = figure.sources.size() > static_cast<std::size_t>(kLargestSources);
+      if (more) put(13, ShownRounded(std::max(0.0, rest)), std::max(0.0, rest));
+      else put(13, none);
+      put(14, r.outsideGrid ? QStringLiteral("вне сетки") : QString());
+    }
+  }
+  grid.resizeColumnsToContents();
+  grid.setSortingEnabled(true);
+
+  TStringGrid& verdicts = *VerdictGrid;
+  const int verdictColumns = static_cast<int>(std::size(kVerdictTitles));
+  verdicts.SetColCount(verdictColumns);
+  verdicts.SetRowCount(static_cast<int>(outcome_->verdicts.size()) + 1);
+  for (int c = 0; c < verdictColumns; ++c) verdicts.SetCell(c, 0, QString::fromUtf8(kVerdictTitles[c]));
+  int line = 1;
+  for (const ZoneVerdict& v : outcome_->verdicts) {
+    const FieldFacts f = outcome_->Facts(v.field);
+    const QStringList cells{
+        v.kind == PointKind::kSzzBoundary ? QStringLiteral("граница СЗЗ") : QStringLiteral("жилая зона"),
+        f.group ? QStringLiteral("группа «%1»").arg(Text(f.name)) : Text(f.name),
+        ShownRounded(v.shareWithBackground), Text(results[v.point].point.name),
+        v.withinLimit ? QStringLiteral("не превышает ПДК") : QStringLiteral("превышает ПДК")};
+    for (int c = 0; c < verdictColumns; ++c) verdicts.SetCell(c, line, cells[c]);
+    ++line;
+  }
+  verdicts.resizeColumnsToContents();
 }
 
 QString MapWindow::ResultText(std::size_t field) const {
@@ -746,6 +1084,7 @@ void MapWindow::ShowField() {
   const MapGrid& g = outcome_->map.grid;
   const QRectF extent(g.X(0), g.Y(0), g.X(g.nx - 1) - g.X(0), g.Y(g.ny - 1) - g.Y(0));
   MapView->SetPlan(plan_, used_.scale);
+  ShowTablePlaces();
   // The view stays where the user put it.
   MapView->SetMap(std::move(levels), maximum, extent, withBackground);
 }
@@ -894,6 +1233,41 @@ MapReport MapWindow::Report() const {
   }
   report.date = QDate::currentDate();
   return report;
+}
+
+void MapWindow::ReportClick() {
+  if (!outcome_) throw Error("Сначала рассчитайте карту: отчёт составляется из её результатов.");
+  ReportDetails details = report_;
+  // The object and its address as the site's page gives them, until the user types others.
+  const SitePage page = ReadSitePage(ProgramFolder() / "html" / "index.htm");
+  if (details.site.empty()) details.site = page.name;
+  if (details.address.empty()) details.address = page.address;
+  ReportDialog dialog(this, details, reportFolder_.isEmpty() ? exportFolder_ : reportFolder_);
+  if (!AskReport(dialog)) return;
+  report_ = dialog.Details();
+  if (dialog.Folder().isEmpty()) throw Error("Укажите папку, в которую записать отчёт.");
+  reportFolder_ = dialog.Folder();
+  // Remembered with what the map was calculated from; a file that cannot be written only
+  // costs them at the next start, as the calculation's settings.
+  MapSettings kept = used_;
+  kept.report = report_;
+  try {
+    WriteMapSettings(MapSettingsPath(), kept);
+    used_.report = report_;
+  } catch (const Error& e) {
+    StatusLabel->setText(QStringLiteral("Настройки карты не сохранены: %1.").arg(Text(e.what())));
+  }
+  const AssessmentReport report = MakeAssessmentReport(
+      used_, outcome_->request, outcome_->map, outcome_->store, report_,
+      Utf8(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+      std::thread::hardware_concurrency());
+  const std::filesystem::path folder = PathFromUtf8(Utf8(reportFolder_));
+  WriteAssessmentReport(folder, kReportStem, report, [this](const std::filesystem::path& path,
+                                                            const AssessmentReport& r) {
+    WriteAssessmentPdf(path, r, plan_);
+  });
+  StatusLabel->setText(QStringLiteral("Отчёт записан в папку %1: %2.pdf, %2.xlsx, %2-tochki.csv.")
+                           .arg(QDir::toNativeSeparators(reportFolder_), Text(kReportStem)));
 }
 
 void MapWindow::ExportPdf(const QString& path) {

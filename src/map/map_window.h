@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "map/concentration_map.h"
 #include "map/map_calculation.h"
+#include "map/map_points.h"
 #include "map/map_settings.h"
 #include "map/plan_view.h"
 #include "platform/form.h"
@@ -29,6 +31,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class QShortcut;
 class QSplitter;
 class QTabWidget;
 class QTableWidget;
@@ -62,6 +65,9 @@ struct MapOutcome {
   std::vector<FieldLines> lines;    // one per field
   std::vector<double> levels;       // shares of the ПДК
   double seconds = 0;
+  // The figures at every calculation point and the zones' verdicts.
+  std::vector<PointResult> points;
+  std::vector<ZoneVerdict> verdicts;
 
   FieldFacts Facts(std::size_t field) const { return FactsOf(map, request, store, fields[field]); }
 };
@@ -116,6 +122,21 @@ class MapWindow final : public TForm {
   QProgressBar* ProgressBar = nullptr;
   QPushButton* AbortButton = nullptr;
   QLabel* StatusLabel = nullptr;
+  // Точки и зоны.
+  QTableWidget* PointsGrid = nullptr;
+  QPushButton* AddPointButton = nullptr;
+  QPushButton* RemovePointButton = nullptr;
+  QPushButton* PointModeButton = nullptr;   // "Точка": a click on the map adds a point
+  QTableWidget* ZonesGrid = nullptr;
+  QPushButton* AddZoneButton = nullptr;
+  QPushButton* RemoveZoneButton = nullptr;
+  QPushButton* VertexModeButton = nullptr;  // "Вершина": a click adds a vertex to the zone
+  QLineEdit* SpacingEdit = nullptr;
+  // Below the map: the maxima, and the figures at the points with the zones' verdicts.
+  QTabWidget* ResultTabs = nullptr;
+  QTableWidget* PointResultsGrid = nullptr;
+  TStringGrid* VerdictGrid = nullptr;
+  QPushButton* ReportButton = nullptr;
 
   void CalculateClick();
   void ExportClick();
@@ -126,6 +147,15 @@ class MapWindow final : public TForm {
   void FromPassClick();
   void AddGroupClick();
   void RemoveGroupClick();
+  void AddPointClick();
+  void RemovePointClick();
+  void AddZoneClick();
+  void RemoveZoneClick();
+  void PointModeClick();
+  void VertexModeClick();
+  void ReportClick();
+  // The click mode ends: by Esc, by its button again, or by the other mode's.
+  void EndClickMode();
 
   // The three exports of the field shown; each fails with "Unable to write to <path>" and
   // leaves no file.
@@ -165,6 +195,7 @@ class MapWindow final : public TForm {
   QWidget* BuildSourcesPage();
   QWidget* BuildEmissionsPage();
   QWidget* BuildBackgroundPage();
+  QWidget* BuildPlacesPage();
   QGroupBox* BuildWeatherBox(QWidget* panel);
   QGroupBox* BuildWindBox(QWidget* panel);
   QGroupBox* BuildGridBox(QWidget* panel);
@@ -175,7 +206,7 @@ class MapWindow final : public TForm {
   QLayout* Arrange(QScrollArea* side);
   void ConnectHandlers();
   // The grid's cells are checked at every keystroke; the kind column's are chosen from a list.
-  void CheckAsTyped(QTableWidget* grid, int kindColumn = -1);
+  void CheckAsTyped(QTableWidget* grid, int kindColumn = -1, const QStringList& kinds = {});
   void LoadPlan();
   void ReadStore();
 
@@ -201,6 +232,23 @@ class MapWindow final : public TForm {
   // The table's sources on the plan, as far as their places can be read.
   void ShowTableSources();
   void SourceDragged(int source, double x, double y);
+  void AddPointAt(PlanPoint at);
+  void StartClickMode(QPushButton* button, const QString& what);
+  // A click on the map in the point or the vertex mode.
+  void PlanClicked(double x, double y);
+  void FillPlaces(const AssessmentPlaces& places);
+  void FillPointRow(int row, const MapPoint& point);
+  void FillZoneRow(int row, const MapZone& zone);
+  // The places of the tables, their cells taken to read.
+  AssessmentPlaces PlacesRead(const Typed& typed) const;
+  // The places of the tables, or a failure naming the first cell that cannot be read.
+  AssessmentPlaces PlacesInFields() const;
+  // The first problem of the points and zones tables and the spacing, or nothing.
+  std::optional<std::string> PlacesCellProblem(const Typed& typed) const;
+  // The zones and the points on the plan, as far as the tables read; after a calculation
+  // the points calculated, each coloured by its largest share.
+  void ShowTablePlaces();
+  void ShowPointResults();
   PlanPoint Star() const;
 
   // What the list of what is shown holds: before a calculation every pollutant and the
@@ -234,7 +282,10 @@ class MapWindow final : public TForm {
   QString resultText_;
   QString tookText_;
   QString exportFolder_;  // where the last export went in this run
+  QString reportFolder_;  // where the last report went in this run
   PassReader passReader_;
+  ReportDetails report_;  // the report dialog's fields as last typed
+  QShortcut* escape_ = nullptr;  // ends the click mode
 };
 
 }  // namespace mirtal

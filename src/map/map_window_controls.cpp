@@ -18,11 +18,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QShortcut>
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 
+#include "map/place_cells.h"
 #include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"
@@ -49,15 +54,18 @@ QPushButton* Button(const QString& caption, QWidget* parent, const char* name) {
 class TypedCellDelegate final : public QStyledItemDelegate {
  public:
   using Typed = std::function<void(int row, int column, const QString& text)>;
-  TypedCellDelegate(QObject* parent, Typed typed, int kindColumn = -1)
-      : QStyledItemDelegate(parent), typed_(std::move(typed)), kindColumn_(kindColumn) {}
+  TypedCellDelegate(QObject* parent, Typed typed, int kindColumn, QStringList kinds)
+      : QStyledItemDelegate(parent),
+        typed_(std::move(typed)),
+        kindColumn_(kindColumn),
+        kinds_(std::move(kinds)) {}
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     if (index.column() == kindColumn_) {
       auto* kinds = new QComboBox(parent);
       kinds->setObjectName(QStringLiteral("KindEditor"));
-      for (const char* name : kSourceKindNames) kinds->addItem(Text(name));
+      kinds->addItems(kinds_);
       // The kind chosen is the cell's at once, as a typed text is at Enter.
       connect(kinds, &QComboBox::activated, this, [this, kinds] {
         auto* self = const_cast<TypedCellDelegate*>(this);
@@ -79,7 +87,15 @@ class TypedCellDelegate final : public QStyledItemDelegate {
  private:
   Typed typed_;
   int kindColumn_;
+  QStringList kinds_;
 };
+
+template <std::size_t N>
+QStringList Names(const std::array<const char*, N>& names) {
+  QStringList list;
+  for (const char* name : names) list << Text(name);
+  return list;
+}
 
 // An editable table of the side panel: its columns titled, its rows a line of the font high.
 QTableWidget* InputTable(QWidget* parent, const char* name, const QStringList& titles) {
@@ -91,6 +107,56 @@ QTableWidget* InputTable(QWidget* parent, const char* name, const QStringList& t
   table->setMinimumHeight(120);
   return table;
 }
+
+// The selected cells as tab-separated text under their columns' titles, row by row in the
+// order shown; the whole table when nothing is selected.
+QString SelectionText(const QTableWidget& grid) {
+  std::vector<int> rows, columns;
+  const QModelIndexList selected = grid.selectionModel()->selectedIndexes();
+  for (const QModelIndex& index : selected) {
+    rows.push_back(index.row());
+    columns.push_back(index.column());
+  }
+  if (selected.isEmpty()) {
+    for (int r = 0; r < grid.rowCount(); ++r) rows.push_back(r);
+    for (int c = 0; c < grid.columnCount(); ++c) columns.push_back(c);
+  }
+  for (auto* v : {&rows, &columns}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  QStringList lines;
+  QStringList titles;
+  for (const int c : columns)
+    titles << (grid.horizontalHeaderItem(c) ? grid.horizontalHeaderItem(c)->text() : QString());
+  lines << titles.join(u'\t');
+  for (const int r : rows) {
+    QStringList cells;
+    for (const int c : columns) {
+      const QTableWidgetItem* item = grid.item(r, c);
+      cells << (item && (selected.isEmpty() || item->isSelected()) ? item->text() : QString());
+    }
+    lines << cells.join(u'\t');
+  }
+  return lines.join(u'\n') + u'\n';
+}
+
+// Ctrl+C on a table copies its selection as text, in place of the view's current cell alone.
+class CopyFilter final : public QObject {
+ public:
+  explicit CopyFilter(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != grid_ || event->type() != QEvent::KeyPress ||
+        !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+      return false;
+    Guarded([&] { QGuiApplication::clipboard()->setText(SelectionText(*grid_)); });
+    return true;
+  }
+
+ private:
+  QTableWidget* grid_;
+};
 
 QLabel* Note(const QString& text, QWidget* parent, const char* name) {
   auto* note = new QLabel(text, parent);
@@ -117,6 +183,7 @@ QScrollArea* MapWindow::BuildSidePanel() {
   boxes->addWidget(BuildGridBox(conditions));
   boxes->addStretch(1);
   InputTabs->addTab(conditions, QStringLiteral("Погода и сетка"));
+  InputTabs->addTab(BuildPlacesPage(), QStringLiteral("Точки и зоны"));
   side->addWidget(InputTabs, 1);
   // What keeps "Рассчитать" waiting, a cell's or a field's, just above it.
   CellMessageLabel = new QLabel(panel);
@@ -136,13 +203,13 @@ QScrollArea* MapWindow::BuildSidePanel() {
   return scroll;
 }
 
-void MapWindow::CheckAsTyped(QTableWidget* grid, int kindColumn) {
+void MapWindow::CheckAsTyped(QTableWidget* grid, int kindColumn, const QStringList& kinds) {
   grid->setItemDelegate(new TypedCellDelegate(
       grid,
       [this, grid](int row, int column, const QString& text) {
         Guarded([&] { CheckCellsTyping({grid, row, column, text}); });
       },
-      kindColumn));
+      kindColumn, kinds));
 }
 
 QLayout* MapWindow::BuildShownRow(QWidget* parent) {
@@ -170,7 +237,7 @@ QWidget* MapWindow::BuildSourcesPage() {
   SourcesGrid->setColumnWidth(SourceColumn::kName, 150);
   SourcesGrid->setColumnWidth(SourceColumn::kKind, 130);
   for (int c = SourceColumn::kX; c < kSourceColumns; ++c) SourcesGrid->setColumnWidth(c, 70);
-  CheckAsTyped(SourcesGrid, SourceColumn::kKind);
+  CheckAsTyped(SourcesGrid, SourceColumn::kKind, Names(kSourceKindNames));
   sources->addWidget(SourcesGrid);
   auto* rowButtons = new QHBoxLayout;
   AddSourceButton = Button(QStringLiteral("Добавить"), page, "AddSourceButton");
@@ -239,6 +306,60 @@ QWidget* MapWindow::BuildBackgroundPage() {
                                         "веществ по строкам таблицы выше, через «;»: её поле — "
                                         "сумма долей ПДК при каждом ветре."),
                          page, "GroupsNote"));
+  return page;
+}
+
+QWidget* MapWindow::BuildPlacesPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  // A table of places under its title, its buttons below it: add and remove on the left,
+  // the click mode on the right.
+  const auto table = [&](QTableWidget* grid, const char* title, int stretch, int kindColumn,
+                         const QStringList& kinds, QPushButton* add, QPushButton* remove,
+                         QPushButton* mode, const QString& modeTip) {
+    grid->setColumnWidth(0, 150);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    CheckAsTyped(grid, kindColumn, kinds);
+    layout->addWidget(new QLabel(QString::fromUtf8(title), page));
+    layout->addWidget(grid, stretch);
+    mode->setCheckable(true);
+    mode->setToolTip(modeTip + QStringLiteral("; Esc или эта кнопка ещё раз — конец"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(mode);
+    layout->addLayout(buttons);
+  };
+  PointsGrid = InputTable(page, "PointsGrid", Names(kPointColumnTitles));
+  PointsGrid->setColumnWidth(PointColumn::kX, 70);
+  PointsGrid->setColumnWidth(PointColumn::kY, 70);
+  AddPointButton = Button(QStringLiteral("Добавить точку"), page, "AddPointButton");
+  RemovePointButton = Button(QStringLiteral("Удалить точку"), page, "RemovePointButton");
+  PointModeButton = Button(QStringLiteral("Точка"), page, "PointModeButton");
+  table(PointsGrid, "Расчётные точки", 3, PointColumn::kKind, Names(kPointKindNames),
+        AddPointButton, RemovePointButton, PointModeButton,
+        QStringLiteral("Щелчок по карте добавляет точку"));
+  ZonesGrid = InputTable(page, "ZonesGrid", Names(kZoneColumnTitles));
+  ZonesGrid->setMinimumHeight(90);
+  ZonesGrid->setColumnWidth(ZoneColumn::kKind, 100);
+  AddZoneButton = Button(QStringLiteral("Добавить зону"), page, "AddZoneButton");
+  RemoveZoneButton = Button(QStringLiteral("Удалить зону"), page, "RemoveZoneButton");
+  VertexModeButton = Button(QStringLiteral("Вершина"), page, "VertexModeButton");
+  table(ZonesGrid, "Зоны", 2, ZoneColumn::kKind, Names(kZoneKindNames), AddZoneButton,
+        RemoveZoneButton, VertexModeButton,
+        QStringLiteral("Щелчок по карте добавляет вершину выбранной зоне"));
+  auto* spacing = new QHBoxLayout;
+  SpacingEdit = NumberEdit(page, "SpacingEdit");
+  SpacingEdit->setToolTip(QStringLiteral("Шаг точек на границе СЗЗ, м"));
+  spacing->addWidget(new QLabel(QStringLiteral("Точки на границе СЗЗ через, м"), page));
+  spacing->addWidget(SpacingEdit);
+  spacing->addStretch(1);
+  layout->addLayout(spacing);
+  layout->addWidget(Note(QStringLiteral("Вершины зоны — пары «x y» в метрах через «;». На "
+                                        "границе СЗЗ точки ставятся в каждой вершине и через "
+                                        "заданный шаг."),
+                         page, "PlacesNote"));
   return page;
 }
 
@@ -337,9 +458,13 @@ QLayout* MapWindow::BuildCommandButtons(QWidget* panel) {
   auto* buttons = new QHBoxLayout;
   CalculateButton = Button(QStringLiteral("Рассчитать"), panel, "CalculateButton");
   ExportButton = Button(QStringLiteral("Экспорт…"), panel, "ExportButton");
+  ReportButton = Button(QStringLiteral("Отчёт…"), panel, "ReportButton");
+  ReportButton->setToolTip(QStringLiteral(
+      "Отчёт PDF, книга Excel и таблица точек CSV в выбранную папку"));
   CloseButton = Button(QStringLiteral("Закрыть"), panel, "CloseButton");
   buttons->addWidget(CalculateButton);
   buttons->addWidget(ExportButton);
+  buttons->addWidget(ReportButton);
   buttons->addStretch(1);
   buttons->addWidget(CloseButton);
   return buttons;
@@ -356,6 +481,29 @@ void MapWindow::BuildResults() {
   MaximaGrid->setObjectName(QStringLiteral("MaximaGrid"));
   MaximaGrid->setToolTip(QStringLiteral("Максимумы всех веществ и групп; Ctrl+C копирует таблицу"));
   MaximaGrid->setMinimumHeight(80);
+  PointResultsGrid = new QTableWidget(this);
+  PointResultsGrid->setObjectName(QStringLiteral("PointResultsGrid"));
+  PointResultsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PointResultsGrid->setSortingEnabled(true);
+  PointResultsGrid->verticalHeader()->setVisible(false);
+  PointResultsGrid->verticalHeader()->setDefaultSectionSize(20);
+  PointResultsGrid->setToolTip(
+      QStringLiteral("Щелчок по заголовку сортирует; Ctrl+C копирует выделенное"));
+  PointResultsGrid->installEventFilter(new CopyFilter(PointResultsGrid));
+  VerdictGrid = new TStringGrid(this);
+  VerdictGrid->setObjectName(QStringLiteral("VerdictGrid"));
+  VerdictGrid->setToolTip(QStringLiteral("Вывод по СЗЗ и жилой зоне; Ctrl+C копирует таблицу"));
+  ResultTabs = new QTabWidget(this);
+  ResultTabs->setObjectName(QStringLiteral("ResultTabs"));
+  ResultTabs->addTab(MaximaGrid, QStringLiteral("Максимумы"));
+  auto* atPoints = new QSplitter(Qt::Horizontal, ResultTabs);
+  atPoints->setObjectName(QStringLiteral("PointsSplitter"));
+  atPoints->addWidget(PointResultsGrid);
+  atPoints->addWidget(VerdictGrid);
+  atPoints->setStretchFactor(0, 3);
+  atPoints->setStretchFactor(1, 2);
+  atPoints->setChildrenCollapsible(false);
+  ResultTabs->addTab(atPoints, QStringLiteral("Результаты в точках"));
   ProgressBar = new QProgressBar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setVisible(false);
@@ -373,7 +521,7 @@ QLayout* MapWindow::Arrange(QScrollArea* side) {
   auto* below = new QVBoxLayout(results);
   below->setContentsMargins(0, 0, 0, 0);
   below->addWidget(ResultLabel);
-  below->addWidget(MaximaGrid, 1);
+  below->addWidget(ResultTabs, 1);
   auto* split = new QSplitter(Qt::Vertical, this);
   split->setObjectName(QStringLiteral("MapSplitter"));
   split->addWidget(MapView);
@@ -408,6 +556,25 @@ void MapWindow::ConnectHandlers() {
   ConnectHandler(FromPassButton, &QPushButton::clicked, this, &MapWindow::FromPassClick);
   ConnectHandler(AddGroupButton, &QPushButton::clicked, this, &MapWindow::AddGroupClick);
   ConnectHandler(RemoveGroupButton, &QPushButton::clicked, this, &MapWindow::RemoveGroupClick);
+  ConnectHandler(AddPointButton, &QPushButton::clicked, this, &MapWindow::AddPointClick);
+  ConnectHandler(RemovePointButton, &QPushButton::clicked, this, &MapWindow::RemovePointClick);
+  ConnectHandler(AddZoneButton, &QPushButton::clicked, this, &MapWindow::AddZoneClick);
+  ConnectHandler(RemoveZoneButton, &QPushButton::clicked, this, &MapWindow::RemoveZoneClick);
+  ConnectHandler(PointModeButton, &QPushButton::clicked, this, &MapWindow::PointModeClick);
+  ConnectHandler(VertexModeButton, &QPushButton::clicked, this, &MapWindow::VertexModeClick);
+  ConnectHandler(ReportButton, &QPushButton::clicked, this, &MapWindow::ReportClick);
+  escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape_->setEnabled(false);
+  ConnectHandler(escape_, &QShortcut::activated, this, &MapWindow::EndClickMode);
+  for (QTableWidget* grid : {PointsGrid, ZonesGrid})
+    connect(grid, &QTableWidget::cellChanged, this, [this] {
+      Guarded([&] {
+        ShowTablePlaces();
+        CheckCells();
+      });
+    });
+  connect(MapView, &PlanView::Clicked, this,
+          [this](double x, double y) { Guarded([&] { PlanClicked(x, y); }); });
   connect(SourcesGrid, &QTableWidget::cellChanged, this,
           [this](int row, int column) { Guarded([&] { CellChanged(row, column); }); });
   for (QTableWidget* grid : {EmissionsGrid, BackgroundGrid})
@@ -443,6 +610,8 @@ void MapWindow::ConnectHandlers() {
     ConnectHandler(edit, &QLineEdit::textEdited, this, &MapWindow::CheckCells);
   for (QRadioButton* button : {OneDirectionButton, OneSpeedButton})
     ConnectHandler(button, &QRadioButton::toggled, this, &MapWindow::CheckCells);
+  ConnectHandler(SpacingEdit, &QLineEdit::textEdited, this, &MapWindow::CheckCells);
+  ConnectHandler(SpacingEdit, &QLineEdit::editingFinished, this, &MapWindow::ShowTablePlaces);
   ConnectHandler(DirectionEdit, &QLineEdit::editingFinished, this,
                  &MapWindow::ShowDirectionWithin360);
 }

@@ -59,6 +59,27 @@ void PlanView::SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> ma
   Changed();
 }
 
+void PlanView::SetPlaces(std::vector<MapZone> zones, std::vector<MapPoint> points,
+                         std::vector<double> shares, const QString& sharesTitle) {
+  const QRectF before = picture_.PlanAndSources();
+  picture_.zones = std::move(zones);
+  picture_.points = std::move(points);
+  picture_.pointShares = std::move(shares);
+  picture_.pointSharesTitle = sharesTitle;
+  // Places that reach no farther keep the view as it is, to the pixel.
+  if (picture_.PlanAndSources() == before) {
+    viewport()->update();
+  } else {
+    Changed();
+  }
+}
+
+void PlanView::SetClickMode(bool on) {
+  clickMode_ = on;
+  setDragMode(on ? QGraphicsView::NoDrag : QGraphicsView::ScrollHandDrag);
+  viewport()->setCursor(on ? Qt::CrossCursor : Qt::OpenHandCursor);
+}
+
 void PlanView::Changed() {
   if (userMoved_) {
     UpdateSceneRect();
@@ -143,6 +164,12 @@ PlanPoint PlanView::DropPoint(QPoint at) const {
 }
 
 void PlanView::mousePressEvent(QMouseEvent* event) {
+  if (clickMode_ && event->button() == Qt::LeftButton) {
+    const PlanPoint p = DropPoint(event->position().toPoint());
+    event->accept();
+    emit Clicked(p.x, p.y);
+    return;
+  }
   if (event->button() == Qt::LeftButton) {
     dragged_ = SourceUnder(event->position().toPoint());
     if (dragged_) {
@@ -162,8 +189,9 @@ void PlanView::mouseMoveEvent(QMouseEvent* event) {
     viewport()->update();
   } else {
     QGraphicsView::mouseMoveEvent(event);
-    if (event->buttons() & Qt::LeftButton) userMoved_ = true;
-    viewport()->setCursor(event->buttons() == Qt::NoButton && SourceUnder(at)
+    if (!clickMode_ && (event->buttons() & Qt::LeftButton)) userMoved_ = true;
+    viewport()->setCursor(clickMode_ ? Qt::CrossCursor
+                          : event->buttons() == Qt::NoButton && SourceUnder(at)
                               ? Qt::SizeAllCursor
                               : Qt::OpenHandCursor);
   }

@@ -30,6 +30,13 @@ class PlanView final : public QGraphicsView {
   void SetSources(const std::vector<SiteSource>& sources);
   void SetMap(std::vector<MapLevel> levels, std::optional<MapMaximum> maximum,
               const QRectF& extent, bool withBackground = false);
+  // The zones and the calculation points; `shares` the share of the ПДК each point is
+  // coloured by, once calculated, or nothing, and what the legend calls them.
+  void SetPlaces(std::vector<MapZone> zones, std::vector<MapPoint> points,
+                 std::vector<double> shares, const QString& sharesTitle);
+  // While on, a click on the plan is told as Clicked and neither pans nor drags a source.
+  void SetClickMode(bool on);
+  bool ClickMode() const { return clickMode_; }
 
   const MapPicture& Picture() const { return picture_; }
   const std::vector<MapLevel>& Levels() const { return picture_.levels; }
@@ -44,6 +51,8 @@ class PlanView final : public QGraphicsView {
   void PointerLeft();
   // A source's marker was dragged to (x, y), m on the plan, to a tenth of a metre.
   void SourceDragged(int source, double x, double y);
+  // A click in the click mode at (x, y), m on the plan, to a tenth of a metre.
+  void Clicked(double x, double y);
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
@@ -70,6 +79,7 @@ class PlanView final : public QGraphicsView {
   MapPicture picture_;
   bool userMoved_ = false;
   std::optional<std::size_t> dragged_;  // the source being dragged
+  bool clickMode_ = false;
 };
 
 }  // namespace mirtal

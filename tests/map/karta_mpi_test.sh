@@ -4,7 +4,9 @@
 # same-bytes: the job writes and prints exactly what one process does;
 # killed-rank: a process killed during the scan ends the job with mpirun's message naming
 # its rank, and leaves no output file;
-# other-files: a process that reads other settings than rank 0 stops the job, saying so.
+# other-files: a process that reads other settings than rank 0 stops the job, saying so;
+# report: with a point and an СЗЗ, the job's report has the points' CSV bytes and the PDF's
+# text of one process.
 set -euo pipefail
 karta=$1 mpirun=$2 store=$3 what=$4
 work=$(mktemp -d)
@@ -27,6 +29,22 @@ job=("$mpirun" -n 3 --oversubscribe)
 mkdir one three
 
 case $what in
+report)
+  # A point, and an СЗЗ round the stack: "Жилой дом", "жилая зона", "СЗЗ" in Windows-1251.
+  printf '[Points]\r\nCount=1\r\n[Point 1]\r\nName=\xC6\xE8\xEB\xEE\xE9 \xE4\xEE\xEC\r\n'\
+'Kind=\xE6\xE8\xEB\xE0\xFF \xE7\xEE\xED\xE0\r\nX=100\r\nY=120\r\n'\
+'[Zones]\r\nCount=1\r\nSpacing=100\r\n[Zone 1]\r\nKind=\xD1\xC7\xC7\r\nCount=4\r\n'\
+'X1=200\r\nY1=180\r\nX2=330\r\nY2=180\r\nX3=330\r\nY3=300\r\nX4=200\r\nY4=300\r\n' >> variant.ini
+  "$karta" variant.ini --out one --report one-report > one.txt
+  "${job[@]}" "$karta" variant.ini --out three --report three-report > three.txt
+  cmp one.txt three.txt
+  for f in one/*; do cmp "$f" "three/${f#one/}"; done
+  cmp one-report/variant-tochki.csv three-report/variant-tochki.csv
+  pdftotext one-report/variant.pdf one.pdf.txt
+  pdftotext three-report/variant.pdf three.pdf.txt
+  cmp one.pdf.txt three.pdf.txt
+  grep -q "0,5" three.pdf.txt
+  ;;
 same-bytes)
   "$karta" variant.ini --out one > one.txt
   "${job[@]}" "$karta" variant.ini --out three > three.txt

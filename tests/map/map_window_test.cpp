@@ -216,7 +216,8 @@ class ConcentrationMapWindowTest : public QObject {
              QStringLiteral("абразивно-металлическая\nпыль, г/с"));
     QCOMPARE(Row(form->BackgroundGrid, 3), (QStringList{"пыль металлическая", "0,04", "0"}));
     QCOMPARE(form->GroupsGrid->rowCount(), 0);
-    QCOMPARE(form->InputTabs->count(), 4);
+    QCOMPARE(form->InputTabs->count(), 5);
+    QCOMPARE(form->InputTabs->tabText(4), QStringLiteral("Точки и зоны"));
     QCOMPARE(form->InputTabs->tabText(1), QStringLiteral("Выбросы, г/с"));
     QCOMPARE(form->MaximaGrid->RowCount(), 1);  // its headings alone
     QCOMPARE(form->TvEdit->text(), QStringLiteral("20"));
