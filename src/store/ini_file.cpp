@@ -107,6 +107,7 @@ std::string Value(std::string_view line) {
 }
 
 std::atomic<std::uint64_t> g_replacements{0};
+std::atomic<std::uint64_t> g_reads{0};
 
 // Puts what `change` makes of the file's present text (Windows-1251, empty when there is
 // none) in its place, under the writers' lock; fails with "Unable to write to <path>" and
@@ -146,9 +147,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::uint64_t IniReplacements() { return g_replacements; }
+std::uint64_t IniReads() { return g_reads; }
 
 std::string IniFile::Read(std::string_view section, std::string_view key) const {
   auto read = store_file::ReadCurrent(path_);
+  ++g_reads;
   if (!read) return {};
   const std::string data = TextFileAsCp1251(std::move(*read));
   const std::string sectionBytes = Utf8ToCp1251(section);
@@ -163,6 +166,7 @@ std::string IniFile::Read(std::string_view section, std::string_view key) const 
 
 IniEntries IniFile::ReadSection(std::string_view section) const {
   auto read = store_file::ReadCurrent(path_);
+  ++g_reads;
   if (!read) return {};
   const std::string data = TextFileAsCp1251(std::move(*read));
   const auto lines = SplitLines(data);
@@ -179,6 +183,7 @@ IniEntries IniFile::ReadSection(std::string_view section) const {
 std::vector<IniLinedSection> IniFile::ReadAll() const {
   std::vector<IniLinedSection> sections;
   auto read = store_file::ReadCurrent(path_);
+  ++g_reads;
   if (!read) return sections;
   const std::string data = TextFileAsCp1251(std::move(*read));
   const auto lines = SplitLines(data);

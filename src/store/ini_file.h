@@ -80,6 +80,8 @@ class IniFile {
 
 // How many files the writes of this process have replaced, for the tests that count them.
 std::uint64_t IniReplacements();
+// How many times this process has read a file through IniFile, for the tests that count them.
+std::uint64_t IniReads();
 
 // How long a write waits for another writer to let the store go before it is refused:
 // a working writer holds it for a few milliseconds, one on a slow disk for well under

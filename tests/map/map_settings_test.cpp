@@ -208,10 +208,10 @@ TEST(MapSettingsFile, ALongTableIsSavedInOneWrite) {
   const auto before = IniReplacements();
   WriteMapSettings(path, m);
   EXPECT_EQ(IniReplacements() - before, 1u);
-  const auto start = std::chrono::steady_clock::now();
+  const auto reads = IniReads();
   const LoadedMapSettings read = ReadMapSettings(path, Defaults());
-  // Read at once, not a section at a time: well under the seconds a reading of each would take.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Read at once, not a section at a time.
+  EXPECT_EQ(IniReads() - reads, 1u);
   EXPECT_EQ(read.notice, "");
   EXPECT_TRUE(Same(read.settings, m));
   // The same again is no write at all; one source changed is one write.
