@@ -31,9 +31,6 @@ PlanView::PlanView(QWidget* parent) : QGraphicsView(parent) {
   setScene(&scene_);
   setDragMode(QGraphicsView::ScrollHandDrag);
   setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
-  // A view the user has moved keeps its middle when it is resized, by the window or by the
-  // progress row that shows during a calculation.
-  setResizeAnchor(QGraphicsView::AnchorViewCenter);
   // The frame, the legend and the scale bar keep to the viewport, so nothing is scrolled
   // by copying what was drawn.
   setViewportUpdateMode(QGraphicsView::FullViewportUpdate);

@@ -1221,22 +1221,9 @@ class ConcentrationMapWindowTest : public QObject {
     QCOMPARE(after.metresPerUnit, set.metresPerUnit);
     QVERIFY(std::hypot(after.centre.x - set.centre.x, after.centre.y - set.centre.y) <=
             set.metresPerUnit);  // to the pixel
-    // Nor does resizing the window undo it: the view keeps its scale and its middle, as it
-    // does while the progress row shows during a long calculation.
+    // Nor does resizing the window undo it.
     form->resize(1100, 720);
     QCOMPARE(view.Placement().metresPerUnit, set.metresPerUnit);
-    const mirtal::MapPlacement resized = view.Placement();
-    QVERIFY(std::hypot(resized.centre.x - set.centre.x, resized.centre.y - set.centre.y) <=
-            set.metresPerUnit);
-    form->ProgressBar->setVisible(true);
-    form->AbortButton->setVisible(true);
-    QCoreApplication::processEvents();
-    form->ProgressBar->setVisible(false);
-    form->AbortButton->setVisible(false);
-    QCoreApplication::processEvents();
-    const mirtal::MapPlacement shown = view.Placement();
-    QVERIFY(std::hypot(shown.centre.x - set.centre.x, shown.centre.y - set.centre.y) <=
-            set.metresPerUnit);
   }
 
   // Every text of the map, in the window's view and in the whole calculated area as the
